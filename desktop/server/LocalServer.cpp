@@ -1,0 +1,20 @@
+#include "desktop/server/LocalServer.h"
+
+#include "desktop/server/LoopbackServer.h"
+#include "desktop/server/Site.h"
+
+namespace desktop {
+
+LocalServer::LocalServer(const std::filesystem::path& dataDir,
+                         const std::filesystem::path& assetDir)
+    : m_site(std::make_unique<Site>(dataDir, assetDir)),
+      m_server(std::make_unique<LoopbackServer>(
+          [site = m_site.get()](const WebRequest& request) { return site->answer(request); })) {}
+
+LocalServer::~LocalServer() = default;
+
+std::string LocalServer::root() const { return m_server->root(); }
+
+std::string LocalServer::storePage() const { return root().append(Site::STORE_PATH); }
+
+}  // namespace desktop

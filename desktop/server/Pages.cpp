@@ -1,0 +1,129 @@
+#include "desktop/server/Pages.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <string>
+
+#include "PageFiles.h"
+
+namespace desktop::pages {
+namespace {
+
+struct GuideItem {
+    int number;
+    std::string_view name;
+    std::string_view effect;
+    int price;
+};
+
+constexpr std::array<GuideItem, 11> ITEMS{{
+    {1, "Left arrow", "Your next tap lays a left arrow.", 1000},
+    {2, "Up arrow", "Your next tap lays an up arrow.", 1000},
+    {3, "Right arrow", "Your next tap lays a right arrow.", 1000},
+    {4, "Down arrow", "Your next tap lays a down arrow.", 1000},
+    {5, "Slow", "A third of her pace, for 6 seconds.", 5000},
+    {6, "Fast", "Three times her pace, for 6 seconds.", 3000},
+    {7, "Eraser", "Tap an arrow within 6 seconds to erase it.", 5000},
+    {8, "Freeze", "She stands still for 6 seconds.", 6000},
+    {9, "Double points", "Points count twice for 10 seconds.", 6000},
+    {10, "Jewel", "Tap a cell within 10 seconds to lay a jewel.", 7000},
+    {11, "Block eraser", "Tap a block within 6 seconds to erase it.", 7000},
+}};
+
+constexpr std::string_view ICON = "icon.png";
+constexpr std::array<std::string_view, 3> MEDALS{"gold", "silver", "bronze"};
+
+std::string pictureOf(const GuideItem& item) {
+    return "b_item" + std::to_string(item.number) + "_2.png";
+}
+
+/// With commas between the thousands.
+Html number(int value) {
+    constexpr int GROUP = 3;
+    std::string text = std::to_string(value);
+    const int firstDigit = value < 0 ? 1 : 0;
+    for (int at = static_cast<int>(text.size()) - GROUP; at > firstDigit; at -= GROUP) {
+        text.insert(at, 1, ',');
+    }
+    return Html(text);
+}
+
+Html date(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    std::array<char, 64> text{};
+    return Html({text.data(), std::strftime(text.data(), text.size(), "%e %b %Y", &local)});
+}
+
+Html medal(int rank) {
+    const auto index = static_cast<std::size_t>(rank - 1);
+    return Html(index < MEDALS.size() ? MEDALS[index] : "");
+}
+
+Html scoreRow(const Score& score, bool isThisGame) {
+    return Html::fill(SCORE_ROW_HTML,
+                      {{"mark", Html(isThisGame ? "mine" : "")},
+                       {"medal", medal(score.rank)},
+                       {"rank", number(score.rank)},
+                       {"when", isThisGame ? Html("This game") : date(score.playedAt)},
+                       {"points", number(score.points)}});
+}
+
+Html framed(std::string_view title, const Html& content) {
+    return Html::fill(
+        FRAME_HTML,
+        {{"title", Html(title)}, {"style", Html::fill(STYLE_CSS)}, {"content", content}});
+}
+
+}  // namespace
+
+Html home() { return framed("Welcome", Html::fill(HOME_HTML)); }
+
+Html store() { return framed("Full version", Html::fill(STORE_HTML)); }
+
+Html guide() {
+    Html items;
+    for (const GuideItem& item : ITEMS) {
+        items += Html::fill(GUIDE_ITEM_HTML, {{"picture", Html(pictureOf(item))},
+                                              {"name", Html(item.name)},
+                                              {"effect", Html(item.effect)},
+                                              {"price", number(item.price)}});
+    }
+    return framed("How to play", Html::fill(GUIDE_HTML, {{"items", items}}));
+}
+
+Html scoreList(std::span<const Score> best) {
+    if (best.empty()) return framed("Best scores", Html::fill(NO_SCORES_HTML));
+    Html rows;
+    for (const Score& score : best) rows += scoreRow(score, false);
+    return framed("Best scores", Html::fill(SCORE_LIST_HTML, {{"rows", rows}}));
+}
+
+Html result(const Score& game, int gameCount, std::span<const Score> leaders) {
+    Html rows;
+    for (const Score& score : leaders) rows += scoreRow(score, score.id == game.id);
+    if (std::ranges::find(leaders, game.id, &Score::id) == leaders.end()) {
+        rows += scoreRow(game, true);
+    }
+    const bool isBest = game.rank == 1 && game.points > 0;
+    return framed("Your score",
+                  Html::fill(RESULT_HTML, {{"heading", Html(isBest ? "Top score!" : "Your score")},
+                                           {"points", number(game.points)},
+                                           {"rank", number(game.rank)},
+                                           {"games", number(gameCount)},
+                                           {"rows", rows}}));
+}
+
+Html notice(std::string_view heading, std::string_view text) {
+    return framed(heading,
+                  Html::fill(NOTICE_HTML, {{"heading", Html(heading)}, {"text", Html(text)}}));
+}
+
+bool showsPicture(std::string_view name) {
+    return name == ICON || std::ranges::any_of(ITEMS, [name](const GuideItem& item) {
+               return pictureOf(item) == name;
+           });
+}
+
+}  // namespace desktop::pages

@@ -1,0 +1,166 @@
+#include "desktop/server/ScoreBook.h"
+
+#include <fcntl.h>
+#include <openssl/sha.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <array>
+#include <span>
+#include <stdexcept>
+#include <utility>
+
+namespace desktop {
+namespace {
+
+constexpr int BUSY_TIMEOUT_MS = 2000;
+constexpr std::size_t KEY_BYTES = 16;
+
+// A player is known by the digest of their key, so the file gives no key away.
+constexpr const char* SCHEMA = R"(
+    PRAGMA synchronous = FULL;
+    CREATE TABLE IF NOT EXISTS scores(
+        id INTEGER PRIMARY KEY,
+        player TEXT NOT NULL,
+        points INTEGER NOT NULL,
+        played_at INTEGER NOT NULL);
+    CREATE VIEW IF NOT EXISTS ranked AS
+        SELECT *, rank() OVER (ORDER BY points DESC) AS place FROM scores;
+)";
+
+/// One SQL statement with its parameters bound.
+class Query {
+public:
+    template <typename... Values>
+    Query(sqlite3* database, const char* sql, const Values&... values) : m_database(database) {
+        sqlite3_stmt* statement = nullptr;
+        check(sqlite3_prepare_v2(database, sql, -1, &statement, nullptr));
+        m_statement.reset(statement);
+        [[maybe_unused]] int index = 0;
+        (bind(++index, values), ...);
+    }
+
+    /// Runs on to the next row; false if there is none.
+    bool next() {
+        const int result = sqlite3_step(m_statement.get());
+        if (result != SQLITE_ROW && result != SQLITE_DONE) check(result);
+        return result == SQLITE_ROW;
+    }
+
+    [[nodiscard]] std::int64_t number(int column) const {
+        return sqlite3_column_int64(m_statement.get(), column);
+    }
+
+private:
+    void bind(int index, std::int64_t number) {
+        check(sqlite3_bind_int64(m_statement.get(), index, number));
+    }
+
+    void bind(int index, const std::string& text) {
+        check(sqlite3_bind_text(m_statement.get(), index, text.c_str(), -1, SQLITE_TRANSIENT));
+    }
+
+    void check(int result) const {
+        if (result != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(m_database));
+    }
+
+    sqlite3* m_database;
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> m_statement{nullptr, sqlite3_finalize};
+};
+
+/// Reads a row of id, points, place and played_at.
+Score scoreOf(const Query& row) {
+    return {row.number(0), static_cast<int>(row.number(1)), static_cast<int>(row.number(2)),
+            row.number(3)};
+}
+
+std::string hex(std::span<const unsigned char> bytes) {
+    constexpr std::string_view DIGITS = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += DIGITS[byte / DIGITS.size()];
+        text += DIGITS[byte % DIGITS.size()];
+    }
+    return text;
+}
+
+std::string newKey() {
+    std::array<unsigned char, KEY_BYTES> bytes{};
+    if (getentropy(bytes.data(), bytes.size()) != 0) throw std::runtime_error("no random numbers");
+    return hex(bytes);
+}
+
+std::string playerOf(const std::string& key) {
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+    const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+    if (SHA256(bytes, key.size(), digest.data()) == nullptr) throw std::runtime_error("no SHA-256");
+    return hex(digest);
+}
+
+/// SQLite would make a new file readable by everybody. A failure shows when it is opened.
+void createPrivately(const std::filesystem::path& file) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const int made = open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (made >= 0) close(made);
+}
+
+}  // namespace
+
+ScoreBook::ScoreBook(std::filesystem::path file)
+    : m_file(std::move(file)), m_database(nullptr, sqlite3_close) {}
+
+std::string ScoreBook::record(const std::string& userKey, int points) {
+    const std::lock_guard lock(m_mutex);
+    const bool known =
+        Query(database(), "SELECT 1 FROM scores WHERE player = ?", playerOf(userKey)).next();
+    std::string key = known ? userKey : newKey();
+    Query(database(), "INSERT INTO scores(player, points, played_at) VALUES(?, ?, ?)",
+          playerOf(key), points, std::time(nullptr))
+        .next();
+    return key;
+}
+
+std::optional<Score> ScoreBook::find(const std::string& userKey, int points) {
+    const std::lock_guard lock(m_mutex);
+    Query query(database(),
+                "SELECT id, points, place, played_at FROM ranked "
+                "WHERE player = ? AND points = ? ORDER BY id DESC LIMIT 1",
+                playerOf(userKey), points);
+    if (!query.next()) return std::nullopt;
+    return scoreOf(query);
+}
+
+std::vector<Score> ScoreBook::best(int count) {
+    const std::lock_guard lock(m_mutex);
+    Query query(database(),
+                "SELECT id, points, place, played_at FROM ranked ORDER BY place, id LIMIT ?",
+                count);
+    std::vector<Score> scores;
+    while (query.next()) scores.push_back(scoreOf(query));
+    return scores;
+}
+
+int ScoreBook::gameCount() {
+    const std::lock_guard lock(m_mutex);
+    Query query(database(), "SELECT count(*) FROM scores");
+    query.next();
+    return static_cast<int>(query.number(0));
+}
+
+sqlite3* ScoreBook::database() {
+    if (m_database) return m_database.get();
+
+    createPrivately(m_file);
+    sqlite3* handle = nullptr;
+    const int opening = sqlite3_open_v2(m_file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    decltype(m_database) opened(handle, sqlite3_close);
+    if (opening != SQLITE_OK || sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS) != SQLITE_OK ||
+        sqlite3_exec(handle, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    }
+    m_database = std::move(opened);
+    return handle;
+}
+
+}  // namespace desktop

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace desktop {
+
+/// One recorded game.
+struct Score {
+    std::int64_t id = 0;
+    int points = 0;
+    int rank = 0;  ///< From 1; equal points share a rank.
+    std::time_t playedAt = 0;
+};
+
+/// The recorded games, in a database that is opened on first use. Any thread may call it.
+/// Every member throws `std::runtime_error` if the database fails.
+class ScoreBook {
+public:
+    explicit ScoreBook(std::filesystem::path file);
+
+    /// Records a game and returns its player's key: `userKey` if it was issued here, or a new one.
+    std::string record(const std::string& userKey, int points);
+
+    /// The player's latest game that made these points.
+    std::optional<Score> find(const std::string& userKey, int points);
+
+    /// Highest first, and of equal games the earlier.
+    std::vector<Score> best(int count);
+
+    int gameCount();
+
+private:
+    sqlite3* database();
+
+    std::filesystem::path m_file;
+    std::mutex m_mutex;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database;
+};
+
+}  // namespace desktop

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "platform/net/Transfer.h"
+
+namespace platform {
+
+/// Runs transfers side by side on the thread that calls `advance`. Destroying it abandons them.
+class TransferPool {
+public:
+    using Done = std::function<void(TransferResult)>;
+
+    TransferPool();
+    ~TransferPool();
+    TransferPool(const TransferPool&) = delete;
+    TransferPool& operator=(const TransferPool&) = delete;
+
+    void add(engine::HttpRequest request, const TransferLimits& limits, Done done);
+    [[nodiscard]] bool empty() const { return m_running.empty(); }
+
+    /// Sleeps until there is work or `wake` is called, does it, and reports what has ended.
+    void advance();
+
+    /// Cuts short the current or next sleep. The one member that any thread may call.
+    void wake();
+
+private:
+    struct Running {
+        std::unique_ptr<Transfer> transfer;
+        Done done;
+    };
+
+    CURLM* m_multi = nullptr;
+    std::map<CURL*, Running> m_running;
+};
+
+}  // namespace platform
