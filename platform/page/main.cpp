@@ -1,0 +1,33 @@
+// morvel-page: turns one web address into a picture of its page, for the game.
+//
+// The game starts it for each page, with a socket as its standard input and with limits on its time
+// and memory. To report a page that cannot be shown, it just ends.
+
+#include <malloc.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "platform/page/Layout.h"
+
+int main() {
+    // The game enforces the time limit, so this process must not outlive it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // An arena for each of the libraries' threads would use up the address space allowed.
+    mallopt(M_ARENA_MAX, 1);
+
+    try {
+        platform::PageChannel game(STDIN_FILENO);
+        const auto page = platform::page::layOutPage(game.receiveOrder());
+        if (!page) return EXIT_FAILURE;
+        game.sendPage(*page);
+        return EXIT_SUCCESS;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "morvel-page, which only the game should start: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
+}
