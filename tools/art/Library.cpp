@@ -65,6 +65,9 @@ void Library::checkNames(const pugi::xml_document& drawing, const Names& ownTarg
     for (const pugi::xpath_node& found : drawing.select_nodes("//@*")) {
         const std::string_view attribute = found.attribute().name();
         const std::string value = found.attribute().value();
+        if (value.find('{') != std::string::npos) {
+            throw std::runtime_error("braces need an art: attribute: " + value);
+        }
         checkUrls(value, ownTargets);
         if (attribute == "href" || attribute == "xlink:href") checkTarget(value, ownTargets);
         if (attribute != "class") continue;

@@ -71,8 +71,8 @@ std::optional<std::string> take(pugi::xml_node element, const char* name) {
 void fillInAttributes(pugi::xml_node element, const Values& values) {
     for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
          attribute = attribute.next_attribute()) {
-        attribute = fillIn(attribute.value(), values).c_str();
         if (!std::string_view(attribute.name()).starts_with(PREFIX)) continue;
+        attribute = fillIn(attribute.value(), values).c_str();
         const std::string plain = attribute.name() + PREFIX.size();
         element.remove_attribute(plain.c_str());
         attribute.set_name(plain.c_str());
@@ -104,7 +104,6 @@ void expand(pugi::xml_node element, Values values) {
         element.parent().remove_child(element);
         return;
     }
-    if (const auto text = take(element, "art:text")) element.text() = text->c_str();
     const auto room = take(element, "art:fit");
     fillInAttributes(element, values);
 
