@@ -24,14 +24,16 @@ constexpr std::array<GuideItem, 11> ITEMS{{
     {4, "Down arrow", "Your next tap lays a down arrow.", 1000},
     {5, "Slow", "A third of her pace, for 6 seconds.", 5000},
     {6, "Fast", "Three times her pace, for 6 seconds.", 3000},
-    {7, "Eraser", "Tap an arrow within 6 seconds to erase it.", 5000},
+    {7, "Eraser", "6 seconds to tap an arrow away.", 5000},
     {8, "Freeze", "She stands still for 6 seconds.", 6000},
     {9, "Double points", "Points count twice for 10 seconds.", 6000},
-    {10, "Jewel", "Tap a cell within 10 seconds to lay a jewel.", 7000},
-    {11, "Block eraser", "Tap a block within 6 seconds to erase it.", 7000},
+    {10, "Jewel", "10 seconds to lay a jewel for her.", 7000},
+    {11, "Block eraser", "6 seconds to tap a block away.", 7000},
 }};
 
-constexpr std::string_view ICON = "icon.png";
+/// The pictures that the templates name.
+constexpr std::array<std::string_view, 3> ILLUSTRATIONS{"icon.png", "levelclear_5.png",
+                                                        "story_5.png"};
 constexpr std::array<std::string_view, 3> MEDALS{"gold", "silver", "bronze"};
 
 std::string pictureOf(const GuideItem& item) {
@@ -70,6 +72,15 @@ Html scoreRow(const Score& score, bool isThisGame) {
                        {"points", number(score.points)}});
 }
 
+/// The medals that nobody has won yet.
+Html vacantRows(std::size_t gameCount) {
+    Html rows;
+    for (auto rank = static_cast<int>(gameCount) + 1; rank <= std::ssize(MEDALS); ++rank) {
+        rows += Html::fill(VACANT_ROW_HTML, {{"medal", medal(rank)}, {"rank", number(rank)}});
+    }
+    return rows;
+}
+
 Html framed(std::string_view title, const Html& content) {
     return Html::fill(
         FRAME_HTML,
@@ -94,10 +105,11 @@ Html guide() {
 }
 
 Html scoreList(std::span<const Score> best) {
-    if (best.empty()) return framed("Best scores", Html::fill(NO_SCORES_HTML));
     Html rows;
     for (const Score& score : best) rows += scoreRow(score, false);
-    return framed("Best scores", Html::fill(SCORE_LIST_HTML, {{"rows", rows}}));
+    rows += vacantRows(best.size());
+    return framed("Best scores",
+                  Html::fill(best.empty() ? NO_SCORES_HTML : SCORE_LIST_HTML, {{"rows", rows}}));
 }
 
 Html result(const Score& game, int gameCount, std::span<const Score> leaders) {
@@ -106,6 +118,7 @@ Html result(const Score& game, int gameCount, std::span<const Score> leaders) {
     if (std::ranges::find(leaders, game.id, &Score::id) == leaders.end()) {
         rows += scoreRow(game, true);
     }
+    rows += vacantRows(leaders.size());
     const bool isBest = game.rank == 1 && game.points > 0;
     return framed("Your score",
                   Html::fill(RESULT_HTML, {{"heading", Html(isBest ? "Top score!" : "Your score")},
@@ -121,9 +134,9 @@ Html notice(std::string_view heading, std::string_view text) {
 }
 
 bool showsPicture(std::string_view name) {
-    return name == ICON || std::ranges::any_of(ITEMS, [name](const GuideItem& item) {
-               return pictureOf(item) == name;
-           });
+    return std::ranges::count(ILLUSTRATIONS, name) > 0 ||
+           std::ranges::any_of(ITEMS,
+                               [name](const GuideItem& item) { return pictureOf(item) == name; });
 }
 
 }  // namespace desktop::pages

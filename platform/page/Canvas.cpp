@@ -4,6 +4,7 @@
 #include <array>
 #include <numbers>
 #include <tuple>
+#include <utility>
 
 namespace platform::page {
 namespace {
@@ -168,20 +169,28 @@ void Canvas::popClip() { cairo_restore(cairo()); }
 void Canvas::traceBox(const litehtml::position& box, const litehtml::border_radiuses& radii) {
     if (box.width <= 0 || box.height <= 0) return;
     const auto corners = cornersOf(box);
-    const std::array cornerRadii{
-        std::min(radii.top_left_x, radii.top_left_y),
-        std::min(radii.top_right_x, radii.top_right_y),
-        std::min(radii.bottom_right_x, radii.bottom_right_y),
-        std::min(radii.bottom_left_x, radii.bottom_left_y),
-    };
-    const double largest = std::min(box.width, box.height) / 2.0;
+    const std::array<std::pair<int, int>, 4> cornerRadii{{
+        {radii.top_left_x, radii.top_left_y},
+        {radii.top_right_x, radii.top_right_y},
+        {radii.bottom_right_x, radii.bottom_right_y},
+        {radii.bottom_left_x, radii.bottom_left_y},
+    }};
 
     cairo_new_sub_path(cairo());
     double angle = 2 * QUARTER_TURN;
     for (std::size_t i = 0; i < corners.size(); ++i, angle += QUARTER_TURN) {
-        const double radius = std::clamp<double>(cornerRadii[i], 0, largest);
-        cairo_arc(cairo(), corners[i].x + INWARDS[i].x * radius,
-                  corners[i].y + INWARDS[i].y * radius, radius, angle, angle + QUARTER_TURN);
+        const auto [x, y] = cornerRadii[i];
+        if (x <= 0 || y <= 0) {
+            cairo_line_to(cairo(), corners[i].x, corners[i].y);
+            continue;
+        }
+        // A corner that would pass the middle of a side shrinks, keeping its shape.
+        const double shrink = std::min({1.0, box.width / (2.0 * x), box.height / (2.0 * y)});
+        cairo_save(cairo());
+        cairo_translate(cairo(), corners[i].x, corners[i].y);
+        cairo_scale(cairo(), x * shrink, y * shrink);
+        cairo_arc(cairo(), INWARDS[i].x, INWARDS[i].y, 1, angle, angle + QUARTER_TURN);
+        cairo_restore(cairo());
     }
     cairo_close_path(cairo());
 }

@@ -12,8 +12,6 @@ constexpr int DEFAULT_FONT_SIZE = 16;
 constexpr int PIXELS_PER_INCH = 96;
 constexpr int POINTS_PER_INCH = 72;
 constexpr int BITS_PER_COLOUR = 8;
-/// Counts every import, so it also ends a stylesheet that imports itself.
-constexpr int MAX_STYLESHEETS = 16;
 constexpr std::int64_t MAX_PIXELS_OF_PICTURES = 24'000'000;
 
 }  // namespace
@@ -63,9 +61,11 @@ void Container::set_base_url(const char* url) {
 }
 
 void Container::import_css(std::string& text, const std::string& url, std::string& base) {
-    if (++m_stylesheetCount > MAX_STYLESHEETS) return;
-    base = addressOf(url.c_str(), base.c_str());
-    text = toUtf8(m_fetcher.part(base), "");
+    // litehtml leaves single quotes around the name in an @import.
+    const bool quoted = url.size() > 1 && url.starts_with('\'') && url.ends_with('\'');
+    base = addressOf((quoted ? url.substr(1, url.size() - 2) : url).c_str(), base.c_str());
+    // Each is read once, or one that imports itself would never end.
+    if (m_stylesheets.insert(base).second) text = toUtf8(m_fetcher.part(base), "");
 }
 
 void Container::load_image(const char* source, const char* base, bool /*redraw*/) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/page/Canvas.h"
@@ -88,7 +89,7 @@ private:
     std::deque<Font> m_fonts;
     std::map<std::string, Surface> m_pictures;
     std::int64_t m_picturePixels = 0;
-    int m_stylesheetCount = 0;
+    std::set<std::string> m_stylesheets;
     Canvas* m_canvas = nullptr;
 };
 

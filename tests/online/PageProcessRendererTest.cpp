@@ -1,0 +1,208 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "platform/net/PageChannel.h"
+#include "tests/online/Pictures.h"
+#include "tests/online/TempFolder.h"
+#include "tests/online/TestServer.h"
+#include "tests/online/Waiting.h"
+
+namespace online {
+namespace {
+
+using namespace std::chrono_literals;
+using engine::Page;
+using engine::PixelRect;
+
+constexpr std::uint32_t WHITE = 0xFFFFFFFF;
+constexpr std::uint32_t RED = 0xFFFF0000;
+constexpr std::uint32_t GREEN = 0xFF00FF00;
+constexpr std::uint32_t BLUE = 0xFF0000FF;
+constexpr std::uint32_t GREY = 0xFF808080;
+
+std::string html(const std::string& body) { return reply("<body style='margin:0'>" + body); }
+
+Page renderHtml(const std::string& body, TestServer::Replies parts = {}) {
+    parts["/"] = html(body);
+    const TestServer server(parts);
+    return render(server.url("/")).value();
+}
+
+std::uint32_t pixelAt(const Page& page, int x, int y) {
+    return page.image.pixels.at(y * page.image.width + x);
+}
+
+int countIn(const Page& page, const PixelRect& area, std::uint32_t colour) {
+    int count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) count += pixelAt(page, x, y) == colour;
+    }
+    return count;
+}
+
+int count(const Page& page, std::uint32_t colour) {
+    return static_cast<int>(std::ranges::count(page.image.pixels, colour));
+}
+
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    while (times-- > 0) all += text;
+    return all;
+}
+
+bool hasNoChildProcess() { return waitpid(-1, nullptr, WNOHANG) < 0; }
+
+TEST(PageProcessRenderer, PaintsTextTablesAndColoursFromAStylesheet) {
+    const Page page = renderHtml(
+        "<title>unseen</title><link rel=stylesheet href=look.css>"
+        "<table><tr><td class=left><td bgcolor=#00ff00></table><div>Morvel</div>",
+        {{"/look.css", reply("@import 'look.css'; @import 'more.css';"
+                             "table { border-spacing: 0 } .left { background: red }"
+                             "td { width: 100px; height: 50px; padding: 0 }"
+                             "div { color: blue; font-size: 60px }",
+                             "text/css")},
+         {"/more.css", reply("html { background: #808080 }", "text/css")}});
+
+    EXPECT_EQ(page.image.width, VIEW_WIDTH);
+    EXPECT_EQ(page.image.height, VIEW_HEIGHT);
+    EXPECT_EQ(countIn(page, {0, 0, 100, 50}, RED), 5000);
+    EXPECT_EQ(countIn(page, {100, 0, 100, 50}, GREEN), 5000);
+    EXPECT_THAT(countIn(page, {0, 50, 250, 80}, BLUE),
+                testing::AllOf(testing::Gt(500), testing::Lt(6000), count(page, BLUE)));
+    EXPECT_EQ(pixelAt(page, VIEW_WIDTH - 1, VIEW_HEIGHT - 1), GREY);
+}
+
+TEST(PageProcessRenderer, PaintsPicturesAndGoesOnWithoutBrokenOnes) {
+    const std::string png = squarePicture(Format::Png, 10, RED);
+    const Page page = renderHtml(
+        "<style>img { display: block }</style><img src='a b.png' width=40 height=20>"
+        "<img src=photo.jpg><img src=clear.png><img src=broken.png><img src=gone.png>",
+        {{"/a%20b.png", reply(png)},
+         {"/photo.jpg", reply(squarePicture(Format::Jpeg, 16, GREY))},
+         {"/clear.png", reply(squarePicture(Format::Png, 10, RED & 0xFFFFFF))},
+         {"/broken.png", reply(png.substr(0, 20))},
+         {"/gone.png", reply(png, "image/png", 404)}});
+
+    EXPECT_EQ(countIn(page, {0, 0, 40, 20}, RED), 800);
+    EXPECT_EQ(countIn(page, {0, 20, 16, 16}, GREY), 256);
+    EXPECT_EQ(count(page, WHITE), VIEW_WIDTH * VIEW_HEIGHT - 800 - 256);
+}
+
+TEST(PageProcessRenderer, ReadsTheCharacterSetThatThePageDeclares) {
+    EXPECT_TRUE(renderHtml("<meta charset='iso-8859-1'>caf\xE9").image.pixels ==
+                renderHtml("caf&eacute;").image.pixels);
+}
+
+TEST(PageProcessRenderer, LinksCoverTheirWordsAndStartFromWhereARedirectLed) {
+    const TestServer server(
+        {{"/", redirect("/dir/page")},
+         {"/dir/page",
+          html("<a href='next?a=1&amp;b=%26' style='display:block; width:80px; height:30px;"
+               "  padding:5px; margin-left:10px'></a>"
+               "<div style='display:none'><a href=hidden>hidden</a></div>"
+               "<p style='font-size:50px; margin-left:40px'>plain "
+               "<a href=/top style='color:red'>one <b>two</b><br>three</a> plain")}});
+
+    const Page page = render(server.url("/")).value();
+
+    ASSERT_GE(page.links.size(), 3U);
+    EXPECT_EQ(page.links[0].url, server.url("/dir/next?a=1&b=%26"));
+    EXPECT_EQ(page.links[0].area, (PixelRect{10, 0, 90, 40}));
+    int covered = 0;
+    for (const Page::Link& link : std::span(page.links).subspan(1)) {
+        EXPECT_EQ(link.url, server.url("/top"));
+        EXPECT_EQ(countIn(page, link.area, 0xFF000000), 0) << "covers plain text";
+        covered += countIn(page, link.area, RED);
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(covered, count(page, RED));
+}
+
+TEST(PageProcessRenderer, ShrinksAWidePageWithItsLinks) {
+    const Page page = renderHtml(
+        "<div style='width:1280px; height:4000px'><a href=far style='display:block;"
+        "  margin-left:1180px; height:100px; background:red'></a></div>");
+
+    EXPECT_EQ(page.image.height, 2000);
+    const PixelRect corner{590, 0, 50, 50};
+    EXPECT_EQ(page.links.at(0).area, corner);
+    EXPECT_EQ(countIn(page, corner, RED), 2500);
+}
+
+TEST(PageProcessRenderer, CutsOffAnEndlessPageAndItsLinks) {
+    const Page page = renderHtml(repeated("<a href=x style='display:block;height:4px'></a>", 2000));
+
+    EXPECT_EQ(page.image.height, platform::PageChannel::MAX_HEIGHT);
+    EXPECT_EQ(page.links.size(), platform::PageChannel::MAX_LINKS);
+}
+
+TEST(PageProcessRenderer, NeverReadsALocalFile) {
+    TempFolder folder;
+    const std::string picture =
+        "file://" + folder.write("a.png", squarePicture(Format::Png, 9, RED));
+    const std::string style = "file://" + folder.write("a.css", "html { background: red }");
+    const std::string document = "file://" + folder.write("a.html", "<p>secret");
+
+    const Page page = renderHtml("<link rel=stylesheet href=" + style + "><img src=" + picture +
+                                     "><img src=moved.png><a href=" + document + ">link</a>",
+                                 {{"/moved.png", redirect(picture)}});
+    const TestServer server({{"/", redirect(document)}});
+
+    EXPECT_EQ(count(page, RED), 0);
+    EXPECT_FALSE(render(page.links.at(0).url));
+    EXPECT_FALSE(render(server.url("/")));
+}
+
+TEST(PageProcessRenderer, ShowsAnErrorPageButFailsWhereThereIsNoPage) {
+    const TestServer server({{"/error", reply("<p>Gone", "text/html", 404)},
+                             {"/empty", reply("", "text/html", 500)},
+                             {"/archive", reply("PK", "application/zip")}});
+
+    EXPECT_TRUE(render(server.url("/error")));
+    EXPECT_FALSE(render(server.url("/empty")));
+    EXPECT_FALSE(render(server.url("/archive")));
+    const std::string closedPort = TestServer().url("/");
+    EXPECT_FALSE(render(closedPort));
+    EXPECT_FALSE(render(server.url("/error"), {}, "/no/such/program"));
+    EXPECT_FALSE(render(server.url("/error"), {}, "/bin/true"));
+}
+
+TEST(PageProcessRenderer, EachLimitEndsAHostilePage) {
+    const TestServer server(
+        {{"/nested", html(repeated("<table><tr><td>a b", 50))},
+         {"/colspan", html("<table><tr><td colspan=2000000000>a<tr><td>b</table>")}});
+
+    EXPECT_FALSE(render(server.url("/nested"), {.wallTime = NEVER, .cpuTime = 1s}));
+    EXPECT_FALSE(render(server.url("/colspan"), {.wallTime = NEVER, .cpuTime = NEVER}));
+    EXPECT_FALSE(render(server.url("/silent"), {.wallTime = 100ms}));
+    EXPECT_TRUE(hasNoChildProcess());
+}
+
+TEST(PageProcessRenderer, ALoadHoldsNoneOfOurDescriptorsAndCanBeAbandoned) {
+    TestServer server;
+    std::array<int, 2> inheritable{};
+    ASSERT_EQ(pipe2(inheritable.data(), O_NONBLOCK), 0);
+    const Awaited<std::optional<Page>> page;
+    auto load = platform::PageProcessRenderer(PAGE_PROGRAM)
+                    .load(server.url("/silent"), VIEW_WIDTH, VIEW_HEIGHT, page.receiver());
+    server.awaitRequest("/silent");
+
+    close(inheritable[1]);
+    char byte = 0;
+    EXPECT_EQ(read(inheritable[0], &byte, 1), 0) << "the child keeps the pipe open";
+    close(inheritable[0]);
+
+    auto abandoning = std::async(std::launch::async, [&load] { load.reset(); });
+    ASSERT_EQ(abandoning.wait_for(PATIENCE), std::future_status::ready);
+    EXPECT_FALSE(page.arrived());
+    EXPECT_TRUE(hasNoChildProcess());
+}
+
+}  // namespace
+}  // namespace online

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace online {
+
+/// A real server on loopback that sends exactly the bytes it is given, sound or not.
+class TestServer {
+public:
+    /// The bytes to send for each path before hanging up. Any other path is never answered.
+    using Replies = std::map<std::string, std::string>;
+    using Conversation = std::function<void(int socket)>;
+
+    explicit TestServer(Replies replies = {});
+    explicit TestServer(Conversation conversation);
+    ~TestServer();
+
+    [[nodiscard]] std::string url(const std::string& path, const char* scheme = "http") const;
+
+    /// Waits for a request for the path, and returns its head and body.
+    std::string awaitRequest(const std::string& path);
+
+private:
+    void acceptAll(const std::stop_token& stop, const Conversation& conversation) const;
+    void answer(int socket, const Replies& replies);
+
+    int m_socket = -1;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_requested;
+    std::map<std::string, std::string> m_requests;
+    std::jthread m_thread;
+};
+
+/// A well-formed answer.
+std::string reply(const std::string& body, const std::string& type = "text/html", int status = 200);
+std::string redirect(const std::string& url);
+
+/// Shakes hands with a certificate that nobody has vouched for, then answers soundly.
+void speakSelfSignedTls(int socket);
+
+}  // namespace online
