@@ -152,7 +152,7 @@ void Canvas::drawBullet(const litehtml::list_marker& marker) {
     cairo_fill(cairo());
 }
 
-void Canvas::drawText(Font& font, const char* text, litehtml::web_color colour,
+void Canvas::drawText(Font& font, const char* text, const litehtml::web_color& colour,
                       const litehtml::position& box) {
     setColour(colour);
     font.draw(cairo(), text, box.x, box.y);
@@ -195,7 +195,7 @@ void Canvas::traceBox(const litehtml::position& box, const litehtml::border_radi
     cairo_close_path(cairo());
 }
 
-void Canvas::setColour(litehtml::web_color colour) {
+void Canvas::setColour(const litehtml::web_color& colour) {
     constexpr double FULL = 255;
     cairo_set_source_rgba(cairo(), colour.red / FULL, colour.green / FULL, colour.blue / FULL,
                           colour.alpha / FULL);

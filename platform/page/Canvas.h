@@ -19,7 +19,7 @@ public:
     /// Every style of line is drawn solid.
     void drawBorders(const litehtml::borders& borders, const litehtml::position& box);
     void drawBullet(const litehtml::list_marker& marker);
-    void drawText(Font& font, const char* text, litehtml::web_color colour,
+    void drawText(Font& font, const char* text, const litehtml::web_color& colour,
                   const litehtml::position& box);
 
     void pushClip(const litehtml::position& box, const litehtml::border_radiuses& radii);
@@ -28,7 +28,7 @@ public:
 private:
     void drawPicture(const litehtml::background_paint& paint, cairo_surface_t* picture);
     void traceBox(const litehtml::position& box, const litehtml::border_radiuses& radii = {});
-    void setColour(litehtml::web_color colour);
+    void setColour(const litehtml::web_color& colour);
     [[nodiscard]] cairo_t* cairo() const { return m_cairo.get(); }
 
     Owned<cairo_t, cairo_destroy> m_cairo;
