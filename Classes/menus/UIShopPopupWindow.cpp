@@ -1,0 +1,104 @@
+#include "Classes/menus/UIShopPopupWindow.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "Classes/foundation/Codes.h"
+#include "Classes/foundation/DataSingleton.h"
+#include "Classes/foundation/StoreKeys.h"
+#include "Classes/menus/MenuViews.h"
+#include "Classes/menus/ShopMainScene.h"
+#include "engine/Engine.h"
+
+using namespace engine;
+
+namespace game {
+namespace {
+
+constexpr int TAG_PLUS = 1001;
+constexpr int TAG_MINUS = 1002;
+constexpr int TAG_BUY = 1003;
+constexpr int TAG_BACKDROP = 1004;
+
+constexpr std::array<int, ITEM_COUNT> PRICES{1000, 1000, 1000, 1000, 5000, 3000,
+                                             5000, 6000, 6000, 7000, 7000};
+constexpr int MAX_QUANTITY = 99;
+
+}  // namespace
+
+std::shared_ptr<UIShopPopupWindow> UIShopPopupWindow::create(int item, ShopMainScene& owner) {
+    auto popup = initialised<UIShopPopupWindow>();
+    if (!popup) return nullptr;
+    popup->m_ItemNum = item;
+    popup->m_Owner = &owner;
+    popup->initMakeView();
+    return popup;
+}
+
+bool UIShopPopupWindow::onInit() {
+    logLine("a onInit %d", m_ItemNum);
+    m_PriceList.assign(PRICES.begin(), PRICES.end());
+    m_Money = store().getInt(keys::WALLET, 0);
+    return true;
+}
+
+void UIShopPopupWindow::initMakeView() {
+    const auto callback = std::bind_front(&UIShopPopupWindow::touchButton, this);
+    addBackgroundButton(*this, "stopped.png", TAG_BACKDROP, callback);
+    addChild(fileSprite("convert2.png", {320, 526}));
+    m_ItemSprite = &addChild(fileSprite(format("b_item%d_2.png", m_ItemNum), {200, 696}));
+    m_CountLabel = &addChild(numberLabel(0, 80, {100, 80}, {360, 700}));
+    CUButtonUtil::addCreButton(*this, "b_plus.png", "b_plus_s.png", 470, 730, TAG_PLUS, callback);
+    CUButtonUtil::addCreButton(*this, "b_minus.png", "b_minus_s.png", 470, 650, TAG_MINUS,
+                               callback);
+    m_CostLabel = &addChild(numberLabel(0, 60, {300, 60}, {200, 582}));
+    m_DetailSprite = &addChild(fileSprite(format("item%d_detail.png", m_ItemNum), {320, 436}));
+    CUButtonUtil::addCreButton(*this, "b_get.png", "b_get_s.png", 320, 276, TAG_BUY, callback);
+}
+
+void UIShopPopupWindow::touchButton(Button& sender, TouchEventType type) {
+    // This click does not ask the sound switch.
+    services().audio.playEffect(sounds::CLICK);
+    if (type != TouchEventType::Ended) return;
+    switch (sender.tag()) {
+        case TAG_PLUS: changeQuantity(+1); break;
+        case TAG_MINUS: changeQuantity(-1); break;
+        case TAG_BUY: buy(); break;
+        default: closePopup(); break;
+    }
+}
+
+void UIShopPopupWindow::changeQuantity(int change) {
+    const int shown = numberOn(*m_CountLabel);
+    logLine("string %d", shown);
+    const int roomInStock = std::numeric_limits<int>::max() - stockOf(m_ItemNum);
+    const int quantity = std::clamp(shown + change, 0, std::min(MAX_QUANTITY, roomInStock));
+    const int cost = m_PriceList[m_ItemNum - 1] * quantity;
+
+    if (change > 0 && cost > m_Money) {
+        addChild(playingSprite({frameCache().frame("nopoint.png")}, NOTICE_FRAME_TIME, {320, 600},
+                               nopointEnd),
+                 NOTICE_Z);
+        return;
+    }
+    m_CostLabel->setText(format("-%d", cost));
+    m_CountLabel->setText(std::to_string(quantity));
+}
+
+// The stock is written first: if the program dies between the two writes, the player has not paid
+// for nothing.
+void UIShopPopupWindow::buy() {
+    const int owned = stockOf(m_ItemNum);
+    logLine("itemCnt %d", owned);
+    const int stock = owned + numberOn(*m_CountLabel);
+    setStockOf(m_ItemNum, stock);
+    m_Money += numberOn(*m_CostLabel);
+    store().setInt(keys::WALLET, m_Money);
+
+    m_Owner->moneyLabel->setText(std::to_string(m_Money));
+    m_Owner->addItemCnt(m_ItemNum, stock);
+    closePopup();
+}
+
+}  // namespace game

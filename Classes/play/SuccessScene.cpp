@@ -1,0 +1,84 @@
+#include "Classes/play/SuccessScene.h"
+
+#include <array>
+
+#include "Classes/Navigation.h"
+#include "Classes/foundation/CUButtonUtil.h"
+#include "Classes/foundation/Codes.h"
+#include "Classes/foundation/StoreKeys.h"
+#include "Classes/foundation/Views.h"
+#include "Classes/menus/PlayLevelScene.h"
+#include "engine/Engine.h"
+
+using namespace engine;
+
+namespace game {
+namespace {
+
+constexpr int TAG_SUCCESS_NEXT = 233;
+constexpr int TAG_SUCCESS_TITLE = 234;
+
+constexpr std::array<int, LAST_STAGE> CLEAR_BONUSES{
+    100,  100,  500,  700,  1000, 1000, 1000, 2000, 2000, 2000, 3000, 3000, 3000,
+    4000, 4000, 4000, 5000, 5000, 5000, 6000, 6000, 6000, 7000, 7000, 7000, 8000};
+
+constexpr std::size_t BONUS_PICTURE_FRAMES = 3;
+constexpr float BONUS_FRAME_TIME = 0.2F;
+constexpr float CELEBRATION_FRAME_TIME = 0.07F;
+
+}  // namespace
+
+SuccessScene::SuccessScene(int stage, int points) : mTotal(points), mStageCnt(stage) {
+    logLine("ScoreScene::scene %d", stage);
+    init();
+}
+
+void SuccessScene::initValue() { mBonusList.assign(CLEAR_BONUSES.begin(), CLEAR_BONUSES.end()); }
+
+void SuccessScene::initView() {
+    store().setInt(keys::stageCleared(mStageCnt), 1);
+    addChild(fileSprite("levelclear.png", windowCentre()));
+
+    Frames frames = frameFamily("clearbonus_", 7);
+    frames.insert(frames.end(), BONUS_PICTURE_FRAMES,
+                  frameCache().frame(numbered("clearbonus_", bonus())));
+    addChild(playingSprite(std::move(frames), BONUS_FRAME_TIME, {320, 900},
+                           std::bind_front(&SuccessScene::bonusEnd, this)),
+             8);
+    mTotalLabel = &addChild(numberLabel(mTotal, 60, {290, 68}, {240, 376}));
+}
+
+void SuccessScene::bonusEnd(Node& animation) {
+    animation.removeFromParent();
+    addChild(pictureShow("levelclear_", 26, CELEBRATION_FRAME_TIME));
+    mTotal += bonus();
+    mTotalLabel->setText(std::to_string(mTotal));
+    logLine("mStageCnt = %d", mStageCnt);
+
+    const auto callback = std::bind_front(&SuccessScene::touchButton, this);
+    if (mStageCnt != LAST_STAGE) {
+        CUButtonUtil::addCreButton(*this, "b_nextlevel.png", "b_nextlevel_s.png", 320, 230,
+                                   TAG_SUCCESS_NEXT, callback);
+    }
+    CUButtonUtil::addCreButton(*this, "b_tomainclear.png", "b_tomainclear_s.png", 321, 159,
+                               TAG_SUCCESS_TITLE, callback);
+}
+
+void SuccessScene::touchButton(Button& sender, TouchEventType type) {
+    buttonDefaultEffect();
+    if (type != TouchEventType::Ended) return;
+
+    if (sender.tag() == TAG_SUCCESS_TITLE) {
+        logLine("level select");
+        goToTitle(*this);
+        return;
+    }
+    logLine("newgame");
+    if (mStageCnt + 1 < FIRST_VIDEO_STAGE) {
+        goToStage(*this, mStageCnt + 1);
+    } else {
+        open<PlayLevelScene>(FADE, 1);
+    }
+}
+
+}  // namespace game
