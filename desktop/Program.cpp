@@ -1,0 +1,90 @@
+#include "desktop/Program.h"
+
+#include <random>
+#include <stdexcept>
+
+#include "Classes/MorvelApplication.h"
+#include "Classes/foundation/BaseScene.h"
+#include "engine/MessageBox.h"
+
+namespace desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* FONT = "LiberationSans-Regular.ttf";
+
+fs::path besideProgram(const char* name) {
+    return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+platform::AssetFolders findAssets(const Options& options) {
+    std::vector folders{besideProgram("assets")};
+    if (!options.assetDir.empty()) folders.insert(folders.begin(), options.assetDir);
+    platform::AssetFolders assets(folders);
+
+    // Without these there is not even a title menu, or a way to tell the player so.
+    for (const std::string name : {"0.jpg", "MainNode.plist", "MainNode.png", FONT}) {
+        if (!assets.find(name)) {
+            throw std::runtime_error("the assets are missing: no " + name + " in " +
+                                     folders.back().string());
+        }
+    }
+    return assets;
+}
+
+fs::path storeIn(const fs::path& dataDir) {
+    std::error_code error;
+    if (fs::create_directories(dataDir, error))
+        fs::permissions(dataDir, fs::perms::owner_all, error);
+    if (error) throw std::system_error(error, "cannot make the data folder " + dataDir.string());
+    return dataDir / "store.db";
+}
+
+void openInBrowser(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0)
+        engine::logError("cannot open %s: %s", url.c_str(), SDL_GetError());
+}
+
+}  // namespace
+
+Program::Program(const Options& options)
+    : m_application(game::startUpHook()),
+      m_assets(findAssets(options)),
+      m_store(storeIn(options.dataDir)),
+      m_window({game::VIEW_NAME, game::DESIGN_SIZE, options.window, m_application.glAttributes(),
+                "icon.png"},
+               m_assets),
+      m_text(m_assets.find(FONT).value_or("")),
+      m_audio(m_assets),
+      m_pages(besideProgram("morvel-page")),
+      m_engine({m_store, m_assets, m_text, m_audio, m_http, m_pages, m_ads, m_video, openInBrowser,
+                addresses(options)},
+               std::random_device()()),
+      m_loop(m_engine, m_application, m_window) {
+    m_engine.launch(m_application);
+    m_loop.draw();
+    m_audio.open();
+
+    if (const auto& damaged = m_store.setAside()) {
+        engine::logError("the saved game was damaged; it is kept as %s", damaged->c_str());
+        engine::showMessageBox(
+            "Your saved game was damaged, so a new one has begun. The old file is "
+            "kept as " +
+                damaged->filename().string() + ".",
+            game::MESSAGE_TITLE);
+    }
+}
+
+std::map<std::string, std::string> Program::addresses(const Options& options) {
+    const auto orLocal = [&](const std::string& given, std::string (LocalServer::*local)() const) {
+        if (!given.empty()) return given;
+        if (!m_server) m_server.emplace(options.dataDir, besideProgram("assets"));
+        return (*m_server.*local)();
+    };
+    return {{game::SCORE_SERVER_ROOT, orLocal(options.scoreServer, &LocalServer::root)},
+            {game::BOARD_SERVER_ROOT, orLocal(options.boardServer, &LocalServer::root)},
+            {game::STORE_PAGE_ROOT, orLocal(options.storePage, &LocalServer::storePage)}};
+}
+
+}  // namespace desktop

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "desktop/AdKitStandIn.h"
+#include "desktop/Options.h"
+#include "desktop/VideoStandIn.h"
+#include "desktop/server/LocalServer.h"
+#include "platform/net/CurlTransport.h"
+#include "platform/net/PageProcessRenderer.h"
+#include "platform/sdl/FrameLoop.h"
+#include "platform/sdl/MixerAudio.h"
+#include "platform/sdl/TtfTextPainter.h"
+#include "platform/storage/SqliteStore.h"
+
+namespace desktop {
+
+/// The game on a desktop: every service for real, wired to one engine in one window.
+class Program {
+public:
+    /// Returns with the title menu on show. Throws std::runtime_error, with one line for the
+    /// player, if that cannot be done.
+    explicit Program(const Options& options);
+
+    platform::FrameLoop& loop() { return m_loop; }
+
+private:
+    std::map<std::string, std::string> addresses(const Options& options);
+
+    // In the order of their making; each may use those before it.
+    engine::Application& m_application;
+    platform::AssetFolders m_assets;
+    platform::SqliteStore m_store;
+    platform::Window m_window;
+    platform::TtfTextPainter m_text;
+    platform::MixerAudio m_audio;
+    std::optional<LocalServer> m_server;
+    platform::CurlTransport m_http;
+    platform::PageProcessRenderer m_pages;
+    AdKitStandIn m_ads;
+    VideoStandIn m_video;
+    engine::Engine m_engine;
+    platform::FrameLoop m_loop;
+};
+
+}  // namespace desktop

@@ -1,0 +1,124 @@
+#include "platform/sdl/MixerAudio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "engine/Log.h"
+
+namespace platform {
+namespace {
+
+constexpr int SAMPLE_RATE = 44100;
+constexpr int STEREO = 2;
+constexpr int BUFFER_SAMPLES = 1024;
+constexpr int FOR_EVER = -1;
+
+/// Shuts stderr while it lives. On a machine without sound, the system's sound libraries write
+/// screenfuls there as they are tried in turn.
+class MutedStderr {
+public:
+    MutedStderr() {
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(nowhere, STDERR_FILENO);
+        close(nowhere);
+    }
+    MutedStderr(const MutedStderr&) = delete;
+    MutedStderr& operator=(const MutedStderr&) = delete;
+    ~MutedStderr() {
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+    }
+
+private:
+    int m_saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+};
+
+bool openDevice() {
+    const MutedStderr muted;
+    return Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, STEREO, BUFFER_SAMPLES) == 0;
+}
+
+template <class Sound>
+Sound* reportedIfNull(Sound* sound, const std::string& file) {
+    if (sound == nullptr) engine::logError("missing or unreadable sound: %s", file.c_str());
+    return sound;
+}
+
+}  // namespace
+
+MixerAudio::~MixerAudio() {
+    m_effects.clear();
+    m_music.clear();
+    if (m_state == State::Open) Mix_CloseAudio();
+    Mix_Quit();
+}
+
+void MixerAudio::open() {
+    m_state = openDevice() ? State::Open : State::Silent;
+    if (m_state == State::Silent) engine::logLine("no sound: %s", Mix_GetError());
+    for (auto& work : std::exchange(m_waiting, {})) whenOpen(std::move(work));
+}
+
+void MixerAudio::whenOpen(std::function<void()> work) {
+    switch (m_state) {
+        case State::NotYetOpen: m_waiting.push_back(std::move(work)); break;
+        case State::Open: work(); break;
+        case State::Silent: break;
+    }
+}
+
+const MixerAudio::Effect& MixerAudio::effect(const std::string& file) {
+    const auto [entry, isNew] = m_effects.try_emplace(file);
+    if (isNew) {
+        const auto path = m_assets.find(file).value_or("");
+        entry->second.chunk.reset(reportedIfNull(Mix_LoadWAV(path.c_str()), file));
+        entry->second.channel = Mix_AllocateChannels(static_cast<int>(m_effects.size())) - 1;
+    }
+    return entry->second;
+}
+
+Mix_Music* MixerAudio::music(const std::string& file) {
+    const auto [entry, isNew] = m_music.try_emplace(file);
+    if (isNew) {
+        const auto path = m_assets.find(file).value_or("");
+        entry->second.reset(reportedIfNull(Mix_LoadMUS(path.c_str()), file));
+    }
+    return entry->second.get();
+}
+
+void MixerAudio::preloadEffect(const std::string& file) {
+    whenOpen([this, file] { effect(file); });
+}
+
+void MixerAudio::playEffect(const std::string& file) {
+    whenOpen([this, file] {
+        const auto& [chunk, channel] = effect(file);
+        if (chunk) Mix_PlayChannel(channel, chunk.get(), 0);
+    });
+}
+
+void MixerAudio::preloadMusic(const std::string& file) {
+    whenOpen([this, file] { music(file); });
+}
+
+void MixerAudio::playMusic(const std::string& file) {
+    whenOpen([this, file] {
+        if (std::exchange(m_playing, file) == file) return;
+        if (Mix_Music* tune = music(file)) Mix_PlayMusic(tune, FOR_EVER);
+    });
+}
+
+void MixerAudio::setMusicVolume(float volume) {
+    whenOpen([volume] { Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME)); });
+}
+
+void MixerAudio::stopMusic() {
+    whenOpen([this] {
+        Mix_HaltMusic();
+        m_playing.clear();
+    });
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/services/AudioEngine.h"
+#include "platform/sdl/Owned.h"
+#include "platform/storage/AssetFolders.h"
+
+namespace platform {
+
+/// Sound through SDL_mixer. Opening the device takes a while, so it is a step of its own that can
+/// wait for the first picture; what is asked before then is done afterwards.
+class MixerAudio final : public engine::AudioEngine {
+public:
+    explicit MixerAudio(const AssetFolders& assets) : m_assets(assets) {}
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+    ~MixerAudio() override;
+
+    /// Without a sound device, all that follows is silent.
+    void open();
+
+    void preloadEffect(const std::string& file) override;
+    void playEffect(const std::string& file) override;
+    void preloadMusic(const std::string& file) override;
+    void playMusic(const std::string& file) override;
+    void setMusicVolume(float volume) override;
+    void stopMusic() override;
+
+private:
+    enum class State { NotYetOpen, Open, Silent };
+
+    /// Each effect has a channel of its own, so a sound that is repeated quickly starts again
+    /// instead of piling up.
+    struct Effect {
+        Owned<Mix_Chunk, Mix_FreeChunk> chunk;
+        int channel = 0;
+    };
+
+    void whenOpen(std::function<void()> work);
+    const Effect& effect(const std::string& file);
+    Mix_Music* music(const std::string& file);
+
+    const AssetFolders& m_assets;
+    State m_state = State::NotYetOpen;
+    std::vector<std::function<void()>> m_waiting;
+    std::map<std::string, Effect> m_effects;
+    std::map<std::string, Owned<Mix_Music, Mix_FreeMusic>> m_music;
+    std::string m_playing;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Picture.h"
+#include "platform/sdl/Owned.h"
+#include "platform/storage/AssetFolders.h"
+
+// Work on pixels in memory. Every surface here has the format of an engine::Image.
+namespace platform {
+
+constexpr std::uint32_t PIXEL_FORMAT = SDL_PIXELFORMAT_ARGB8888;
+
+inline std::uint32_t* rowOf(const SDL_Surface& surface, int y) {
+    return static_cast<std::uint32_t*>(surface.pixels) + std::ptrdiff_t{y} * surface.pitch / 4;
+}
+
+/// Decodes a picture, or wraps its own pixels without copying them. A file that cannot be decoded
+/// is reported by name and gives null.
+Surface pixelsOf(const engine::Picture& picture, const AssetFolders& assets);
+
+/// A part of `surface` that shares its pixels.
+Surface partOf(const SDL_Surface& surface, engine::PixelRect rect);
+
+/// `source` scaled and turned by `map`, which goes from its pixels to the result's, on a surface
+/// just large enough. The map's origin does not matter.
+Surface resampled(const SDL_Surface& source, const engine::Transform& map);
+
+struct Coverage {
+    engine::PixelRect visible;  ///< Around all that is not transparent; may be empty.
+    bool opaque;                ///< Whether all of that rectangle is.
+};
+Coverage coverageOf(const SDL_Surface& surface);
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "engine/services/KeyValueStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+/// The key-value store as one table of a database file that only its owner can read. A write that
+/// fails is reported to the log.
+class SqliteStore final : public engine::KeyValueStore {
+public:
+    /// Creates the file if need be. A damaged one is set aside, and a new one begun.
+    /// Throws std::runtime_error if the file cannot be written.
+    explicit SqliteStore(const std::filesystem::path& file);
+
+    /// Where a damaged file went, if there was one.
+    const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
+
+    int getInt(const std::string& key, int fallback) override;
+    std::string getString(const std::string& key, const std::string& fallback) override;
+    void setInt(const std::string& key, int value) override;
+    void setString(const std::string& key, const std::string& value) override;
+
+private:
+    struct Close {
+        void operator()(sqlite3* database) const;
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, Close>;
+    using Visit = std::function<void(sqlite3_stmt*)>;
+
+    /// Returns SQLite's result code.
+    int open(const std::filesystem::path& file);
+    int prepare(const char* sql, Statement& statement);
+    int checkIntegrity();
+    void setAsideDamaged(const std::filesystem::path& file);
+    /// Calls `take` with the key's row, if it has one of this type.
+    void read(const std::string& key, int type, const Visit& take);
+    void write(const std::string& key, const Visit& bindValue);
+
+    std::mutex m_mutex;
+    std::unique_ptr<sqlite3, Close> m_database;
+    Statement m_select;
+    Statement m_upsert;
+    std::optional<std::filesystem::path> m_setAside;
+};
+
+}  // namespace platform

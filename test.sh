@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, checks the formatting, then builds and runs all tests twice: as released,
+# and under ASan and UBSan. Any options go to ctest.
+set -euo pipefail
+cd "$(dirname "$(readlink -f "$0")")"
+
+source scripts/packages.sh
+ensure_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+
+find Classes desktop engine jni platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+
+for preset in release sanitize; do
+    cmake --preset "$preset" -DMORVEL_TESTS=ON --log-level=WARNING
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" --parallel "$(nproc)" "$@"
+done
