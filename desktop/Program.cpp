@@ -12,8 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* FONT = "LiberationSans-Regular.ttf";
-
 fs::path besideProgram(const char* name) {
     return fs::read_symlink("/proc/self/exe").parent_path() / name;
 }
@@ -24,7 +22,8 @@ platform::AssetFolders findAssets(const Options& options) {
     platform::AssetFolders assets(folders);
 
     // Without these there is not even a title menu, or a way to tell the player so.
-    for (const std::string name : {"0.jpg", "MainNode.plist", "MainNode.png", FONT}) {
+    for (const std::string name :
+         {"0.jpg", "MainNode.plist", "MainNode.png", platform::TtfTextPainter::DISPLAY_FONT_FILE}) {
         if (!assets.find(name)) {
             throw std::runtime_error("the assets are missing: no " + name + " in " +
                                      folders.back().string());
@@ -55,7 +54,7 @@ Program::Program(const Options& options)
       m_window({game::VIEW_NAME, game::DESIGN_SIZE, options.window, m_application.glAttributes(),
                 "icon.png"},
                m_assets),
-      m_text(m_assets.find(FONT).value_or("")),
+      m_text(m_assets),
       m_audio(m_assets),
       m_pages(besideProgram("morvel-page")),
       m_engine({m_store, m_assets, m_text, m_audio, m_http, m_pages, m_ads, m_video, openInBrowser,

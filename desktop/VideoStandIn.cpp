@@ -24,20 +24,25 @@ constexpr Color PLATE{58, 50, 124};
 constexpr Color PLATE_PRESSED{96, 84, 180};
 constexpr Color GOLD{255, 205, 92};
 
-constexpr Vec2 PICTURE_POSITION{320, 620};
-constexpr Rect BAR{{60, 340}, {520, 14}};
+/// The story is drawn on the top of the lobby's background, so the clip shows that part of it.
+constexpr PixelRect SCENERY{0, 0, 640, 460};
+constexpr Rect SCREEN{{0, 380}, {640, 460}};
+constexpr Vec2 STORY_POSITION{320, 620};
+constexpr Rect BAR{{0, 366}, {640, 14}};
 constexpr Vec2 CLOSE_POSITION{576, 1072};
 constexpr Size CLOSE_SIZE{72, 72};
 
 class Clip : public ColorLayer {
 public:
     Clip() : ColorLayer(NIGHT, windowSize()) {
+        addChild(std::make_shared<Sprite>(cutFrame(frameCache().file("11.jpg"), SCENERY),
+                                          SCREEN.centre()));
         addChild(game::pictureShow("story_", STORY_PICTURES, LENGTH / STORY_PICTURES))
-            .setPosition(PICTURE_POSITION);
-        addChild(std::make_shared<Label>("The story of Morvel",
-                                         TextStyle{.size = 44, .color = GOLD}, Vec2{320, 910}));
+            .setPosition(STORY_POSITION);
+        addChild(std::make_shared<Label>("The story of Morvel", TextStyle{DISPLAY_FONT, 50, GOLD},
+                                         Vec2{320, 910}));
         addChild(std::make_shared<Label>("Your stage opens when the clip ends.",
-                                         TextStyle{.size = 28}, Vec2{320, 280}));
+                                         TextStyle{DISPLAY_FONT, 28}, Vec2{320, 300}));
         addProgressBar();
         addCloseButton();
         game::onBackKey(*this, [this] { finish(); });

@@ -27,14 +27,14 @@ public:
         : ColorLayer(VEIL, windowSize()) {
         const Vec2 centre = windowSize().centre();
         auto text =
-            std::make_shared<Label>(message, TextStyle{.size = 30, .wrapWidth = 470}, centre);
+            std::make_shared<Label>(message, TextStyle{DISPLAY_FONT, 30, WHITE, 470}, centre);
         const float height = text->textSize().height + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE;
         text->setPosition(centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2});
 
         const Size inner{WIDTH - 2 * RIM_WIDTH, height - 2 * RIM_WIDTH};
         addChild(std::make_shared<Sprite>(makePanel({WIDTH, height}, CORNER, RIM), centre));
         addChild(std::make_shared<Sprite>(makePanel(inner, CORNER - RIM_WIDTH, GROUND), centre));
-        addChild(std::make_shared<Label>(title, TextStyle{.size = 40, .color = RIM},
+        addChild(std::make_shared<Label>(title, TextStyle{DISPLAY_FONT, 42, RIM},
                                          centre + Vec2{0, (height - ROOM_ABOVE_MESSAGE) / 2}));
         addChild(std::move(text));
         addOkButton(centre - Vec2{0, (height - ROOM_BELOW_MESSAGE) / 2});
@@ -54,7 +54,7 @@ private:
         addChild(std::make_shared<Button>(makePanel(BUTTON_SIZE, corner, RIM),
                                           makePanel(BUTTON_SIZE, corner, RIM_PRESSED), position,
                                           dismiss))
-            .setTitle("OK", {.size = 36, .color = GROUND});
+            .setTitle("OK", {DISPLAY_FONT, 38, GROUND});
     }
 };
 

@@ -10,7 +10,7 @@ GAME_PACKAGES=(
     libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev liblitehtml-dev libgumbo-dev
     libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
     # Its pictures and sounds
-    librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand fonts-comfortaa
+    librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand
 )
 
 TEST_PACKAGES=(

@@ -64,7 +64,7 @@ std::shared_ptr<Sprite> pictureShow(const std::string& stem, int count, float fr
 }
 
 std::shared_ptr<Label> numberLabel(int number, float fontSize, Size box, Vec2 position) {
-    return std::make_shared<Label>(std::to_string(number), TextStyle{"Arial", fontSize, WHITE},
+    return std::make_shared<Label>(std::to_string(number), TextStyle{SYSTEM_FONT, fontSize, WHITE},
                                    position, box);
 }
 

@@ -7,8 +7,13 @@
 
 namespace engine {
 
+/// Also stands in for any font that a painter does not have.
+constexpr const char* SYSTEM_FONT = "Arial";
+/// The typeface of the pictures' own lettering.
+constexpr const char* DISPLAY_FONT = "Display";
+
 struct TextStyle {
-    std::string font = "Arial";
+    std::string font = SYSTEM_FONT;
     float size = 20;
     Color color = WHITE;
     int wrapWidth = 0;  ///< With 0, lines break only where the text does.

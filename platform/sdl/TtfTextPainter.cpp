@@ -11,22 +11,23 @@ TtfTextPainter::~TtfTextPainter() {
     TTF_Quit();
 }
 
-TTF_Font* TtfTextPainter::font(int size) {
+TTF_Font* TtfTextPainter::font(const std::string& file, int size) {
     if (m_fonts.empty()) TTF_Init();
-    const auto [entry, isNew] = m_fonts.try_emplace(size);
+    const auto [entry, isNew] = m_fonts.try_emplace({file, size});
     if (isNew) {
-        entry->second.reset(TTF_OpenFont(m_fontFile.c_str(), size));
+        entry->second.reset(TTF_OpenFont(m_assets.find(file).value_or("").c_str(), size));
         if (entry->second) {
             TTF_SetFontWrappedAlign(entry->second.get(), TTF_WRAPPED_ALIGN_CENTER);
         } else {
-            engine::logError("missing or unreadable font: %s", m_fontFile.c_str());
+            engine::logError("missing or unreadable font: %s", file.c_str());
         }
     }
     return entry->second.get();
 }
 
 engine::Image TtfTextPainter::paint(const std::string& text, const engine::TextStyle& style) {
-    TTF_Font* face = font(static_cast<int>(style.size));
+    TTF_Font* face = font(style.font == engine::DISPLAY_FONT ? DISPLAY_FONT_FILE : SYSTEM_FONT_FILE,
+                          static_cast<int>(style.size));
     if (face == nullptr) return {};
     const auto [red, green, blue, alpha] = style.color;
     const Surface surface(TTF_RenderUTF8_Blended_Wrapped(
