@@ -7,9 +7,9 @@
 #include <atomic>
 #include <string_view>
 
-#include "tests/online/TempFolder.h"
 #include "tests/online/TestServer.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ TEST(CurlTransport, DeliversAnyWholeAnswer) {
 }
 
 TEST(CurlTransport, SaysWhyATransferFailedWithoutQuotingTheAddress) {
-    TempFolder folder;
+    tests::TempFolder folder;
     const std::string localFile = "file://" + folder.write("secret", "secret");
     const std::string whole = reply("secret, and the rest");
     const TestServer server({{"/cut", whole.substr(0, whole.size() - 5)},

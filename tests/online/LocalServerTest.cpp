@@ -10,8 +10,8 @@
 #include "desktop/server/Html.h"
 #include "platform/net/CurlTransport.h"
 #include "tests/online/Pictures.h"
-#include "tests/online/TempFolder.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/TempFolder.h"
 
 namespace online {
 namespace {
@@ -67,8 +67,8 @@ protected:
         return between(visit(SCORE_LIST).body, R"(class="points">)", '<');
     }
 
-    TempFolder data;
-    TempFolder assets;
+    tests::TempFolder data;
+    tests::TempFolder assets;
     std::optional<desktop::LocalServer> server;
     platform::CurlTransport client;
 };

@@ -9,9 +9,9 @@
 
 #include "platform/net/PageChannel.h"
 #include "tests/online/Pictures.h"
-#include "tests/online/TempFolder.h"
 #include "tests/online/TestServer.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/TempFolder.h"
 
 namespace online {
 namespace {
@@ -143,7 +143,7 @@ TEST(PageProcessRenderer, CutsOffAnEndlessPageAndItsLinks) {
 }
 
 TEST(PageProcessRenderer, NeverReadsALocalFile) {
-    TempFolder folder;
+    tests::TempFolder folder;
     const std::string picture =
         "file://" + folder.write("a.png", squarePicture(Format::Png, 9, RED));
     const std::string style = "file://" + folder.write("a.css", "html { background: red }");

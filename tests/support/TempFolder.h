@@ -3,16 +3,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
-namespace online {
+namespace tests {
 
 /// A new folder, removed with the object.
 class TempFolder {
 public:
     TempFolder() {
-        std::string name = std::filesystem::temp_directory_path() / "morvel-online-XXXXXX";
+        std::string name = std::filesystem::temp_directory_path() / "morvel-test-XXXXXX";
         if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("cannot make a folder");
         m_path = name;
     }
@@ -32,4 +33,10 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace online
+inline std::string contentsOf(const std::filesystem::path& file) {
+    std::ostringstream bytes;
+    bytes << std::ifstream(file, std::ios::binary).rdbuf();
+    return bytes.str();
+}
+
+}  // namespace tests

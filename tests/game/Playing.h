@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Classes/foundation/Codes.h"
+#include "tests/support/Game.h"
+
+namespace tests {
+
+using engine::TouchEventType;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+constexpr double COUNTDOWN = 4.0;
+constexpr double STEP = 0.9;
+constexpr double STAR_PAUSE = 0.72;
+constexpr double JEWEL_PAUSE = 1.04;
+/// A full queue's flight and shift.
+constexpr double LAYING = 0.7;
+
+/// A board with the head in the bottom row of column 0, and `above` over it from the nearest on.
+inline Lines column(const std::string& above = "") {
+    Lines rows(game::BOARD_ROWS);
+    rows.back() = "H";
+    for (std::size_t i = 0; i < above.size(); ++i) rows[rows.size() - 2 - i] = above[i];
+    return rows;
+}
+
+/// The cell of column 0 that the head of such a board reaches with this many steps.
+constexpr Vec2 after(int steps) { return cellCentre(0, game::BOARD_ROWS - steps); }
+
+constexpr Vec2 itemSlot(int slot) { return engine::pointAt(568 - 70 * (slot - 1), 944); }
+
+/// A test that plays on boards of its own.
+class Playing : public testing::Test, public Game {
+protected:
+    /// Returns as the countdown ends, with the record of sounds and the log emptied.
+    void begin(int stage, const Lines& board, const std::vector<int>& items = {}) {
+        setBoard(stage, board);
+        openStage(stage, items);
+        wait(COUNTDOWN);
+        takeSounds();
+        takeLog();
+    }
+
+    Vec2 head() { return one("snake_head").centre; }
+
+    /// Waits for the head to move, and gives the seconds that took.
+    double nextStep() {
+        const double start = now();
+        for (const Vec2 from = head(); head() == from && now() - start < 20;) wait(FRAME);
+        return now() - start;
+    }
+
+    /// Waits until the screen shows this.
+    void waitFor(std::string_view name) {
+        for (const double start = now(); !shows(name) && now() - start < 120;) wait(0.1);
+        EXPECT_TRUE(shows(name)) << name;
+    }
+
+    Lines names(std::string_view prefix) {
+        Lines found;
+        for (const Seen& thing : all(prefix)) found.push_back(thing.name);
+        return found;
+    }
+
+    /// The five digits of the score bar.
+    std::string points() {
+        std::string digits;
+        for (int x = 430; x <= 550; x += 30) digits += at(engine::pointAt(x, 1111)).at(0).at(3);
+        return digits;
+    }
+};
+
+inline auto about(double seconds) { return testing::DoubleNear(seconds, 1.5 * FRAME); }
+
+}  // namespace tests

@@ -1,0 +1,10 @@
+package org.quorvex.cpp;
+
+/** Answers as the property "video" says. */
+public class VungleAdPub {
+    public static boolean playAd() {
+        String video = System.getProperty("video");
+        if (video.equals("throws")) throw new IllegalStateException("no video");
+        return video.equals("plays");
+    }
+}

@@ -1,0 +1,146 @@
+#include "platform/storage/SqliteStore.h"
+
+#include <gmock/gmock.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include "tests/support/RecordedErrors.h"
+#include "tests/support/TempFolder.h"
+
+namespace tests {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SqliteStore;
+
+class Store : public testing::Test {
+protected:
+    void execute(const char* sql) const {
+        sqlite3* database = nullptr;
+        sqlite3_open(file.c_str(), &database);
+        EXPECT_EQ(sqlite3_exec(database, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(database);
+    }
+
+    TempFolder folder;
+    const fs::path file = folder.path() / "store.db";
+};
+
+TEST_F(Store, KeepsValuesByTypeForItsOwnerOnly) {
+    const std::string awkward("'; DROP TABLE kv; --\0ü", 23);
+    {
+        SqliteStore store(file);
+        store.setInt("number", -5);
+        store.setString("digits", "12");
+        store.setString(awkward, awkward);
+        store.setString("empty", "");
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+    execute("INSERT INTO kv VALUES('real', 3.0), ('huge', 5000000000)");
+
+    SqliteStore store(file);
+    EXPECT_EQ(store.getInt("number", 1), -5);
+    EXPECT_EQ(store.getString(awkward, ""), awkward);
+    EXPECT_EQ(store.getString("empty", "default"), "");
+    EXPECT_EQ(store.getInt("huge", 1), INT_MAX);
+    for (const char* key : {"digits", "real", "unwritten"}) EXPECT_EQ(store.getInt(key, 1), 1);
+    EXPECT_EQ(store.getString("number", "default"), "default");
+    store.setInt("real", 3);
+    EXPECT_EQ(store.getInt("real", 1), 3);
+}
+
+TEST_F(Store, SetsADamagedFileAsideAndBeginsAfresh) {
+    SqliteStore(file).setInt("now_money", 700);
+    const std::string sound = contentsOf(file);
+    const std::string header = sound.substr(0, 4096);
+    fs::remove(file);
+    execute("CREATE TABLE kv(something, other)");
+
+    std::set<fs::path> kept;
+    for (const std::string& damaged :
+         {contentsOf(file), std::string("not a database at all"), header,
+          header + std::string(sound.size() - header.size(), 'x')}) {
+        folder.write("store.db", damaged);
+        SqliteStore store(file);
+        ASSERT_TRUE(store.setAside());
+        kept.insert(*store.setAside());
+        EXPECT_EQ(fs::file_size(*store.setAside()), damaged.size());
+        EXPECT_EQ(store.getInt("now_money", 0), 0);
+        store.setInt("now_money", 1);
+        EXPECT_EQ(store.getInt("now_money", 0), 1);
+    }
+    EXPECT_EQ(kept.size(), 4);
+    EXPECT_FALSE(SqliteStore(file).setAside());
+}
+
+TEST_F(Store, ReportsAWriteThatFailsWithoutItsValue) {
+    SqliteStore store(file);
+    const RecordedErrors errors;
+    rlimit normal{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    const rlimit diskFull{1, normal.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &diskFull);
+    store.setString("userKey", "secret");
+    setrlimit(RLIMIT_FSIZE, &normal);
+
+    using testing::HasSubstr;
+    EXPECT_THAT(errors.lines, ElementsAre(AllOf(HasSubstr("userKey"), Not(HasSubstr("secret")))));
+    store.setInt("later", 1);
+    EXPECT_EQ(store.getInt("later", 0), 1);
+}
+
+TEST_F(Store, TakesCallsFromSeveralThreads) {
+    SqliteStore store(file);
+    const auto count = [&store](const char* key) {
+        for (int i = 0; i < 100; ++i) store.setInt(key, store.getInt(key, 0) + 1);
+    };
+    {
+        const std::jthread other(count, "a");
+        count("b");
+    }
+    EXPECT_EQ(store.getInt("a", 0) + store.getInt("b", 0), 200);
+}
+
+TEST_F(Store, HoldsEveryWriteThatHadReturnedWhenKilled) {
+    std::mt19937 random(1);
+    int returned = 0;
+    for (int kills = 0; kills < 100; ++kills) {
+        std::array<int, 2> channel{};
+        ASSERT_EQ(pipe(channel.data()), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            SqliteStore store(file);
+            for (int next = store.getInt("count", 0) + 1;; ++next) {
+                store.setInt("count", next);
+                if (write(channel[1], &next, sizeof next) < 0) _exit(1);
+            }
+        }
+        close(channel[1]);
+        const auto hear = [&] { return read(channel[0], &returned, sizeof returned) > 0; };
+        // Every fifth kill may come while the file is still being opened.
+        if (kills % 5 != 0) hear();
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 8000));
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        while (hear()) {
+        }
+        close(channel[0]);
+
+        SqliteStore store(file);
+        ASSERT_FALSE(store.setAside());
+        ASSERT_GE(store.getInt("count", 0), returned);
+    }
+    EXPECT_GE(returned, 80);
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,59 @@
+#include "tests/program/Process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace tests {
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool eventually(const std::function<bool()>& condition, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pause(0.002);
+    }
+    return true;
+}
+
+Process::Process(Lines command) {
+    command.insert(command.begin(), "env");
+    std::vector<char*> arguments;
+    for (std::string& word : command) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    const std::string output = m_folder.write("output", "");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_APPEND,
+                                     0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const int error = posix_spawnp(&m_id, "env", &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        throw std::system_error(error, std::generic_category(), "cannot start a program");
+}
+
+Process::~Process() {
+    if (m_id == 0) return;
+    kill(m_id, SIGTERM);
+    exitCode();
+}
+
+int Process::exitCode() {
+    int status = 0;
+    if (!eventually([&] { return waitpid(m_id, &status, WNOHANG) != 0; })) {
+        kill(m_id, SIGKILL);
+        waitpid(m_id, &status, 0);
+    }
+    m_id = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace tests

@@ -1,0 +1,148 @@
+#include <gmock/gmock.h>
+
+#include <csignal>
+#include <set>
+
+#include "platform/storage/SqliteStore.h"
+#include "tests/program/RunningGame.h"
+
+namespace tests {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+using Pixels = std::vector<std::uint32_t>;
+
+/// The mean difference of two screenshots' green channels.
+double difference(const Pixels& a, const Pixels& b) {
+    double sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        sum += std::abs(int(a[i] >> 8U & 0xFFU) - int(b[i] >> 8U & 0xFFU));
+    return sum / static_cast<double>(a.size());
+}
+
+class RealProgram : public testing::Test {
+protected:
+    /// The area once it has stopped changing.
+    Pixels still(engine::PixelRect area = {0, 0, 640, 1136}) {
+        EXPECT_TRUE(eventually([this] { return display.showsPicture(); }));
+        Pixels last;
+        EXPECT_TRUE(eventually([&] {
+            pause(1);
+            return std::exchange(last, display.pixels()) == last;
+        }));
+        return display.pixels(area);
+    }
+
+    Pixels walletInShop(RunningGame& game) {
+        game.openShop();
+        Pixels wallet = still({176, 220, 290, 68});
+        game.escapeToTitle();
+        return wallet;
+    }
+
+    static void quit(RunningGame& game) {
+        pause(1.5);
+        VirtualDisplay::xdotool({"mousemove", "5", "5", "key", "Escape"});
+        EXPECT_EQ(game.exitCode(), 0) << game.output();
+    }
+
+    VirtualDisplay display;
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+};
+
+TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
+    RunningGame first(data);
+    const Pixels empty = walletInShop(first);
+    first.winStage1();
+    first.click({321, 159}, "out singleton");
+    const Pixels afterStage = walletInShop(first);
+    EXPECT_TRUE(afterStage != empty);
+
+    first.playFreeMode();
+    const Pixels page = still({0, 200, 640, 300});
+    EXPECT_GT(std::set(page.begin(), page.end()).size(), 100) << "the page shows";
+    first.click({50, 1070}, "out singleton");
+    const Pixels atTheEnd = walletInShop(first);
+    quit(first);
+
+    {
+        platform::SqliteStore store(data / "store.db");
+        EXPECT_EQ(store.getInt("now_money", 0), 200);
+        EXPECT_THAT(first.output(), Not(HasSubstr(store.getString("userKey", ""))));
+    }
+    RunningGame second(data);
+    EXPECT_TRUE(walletInShop(second) == atTheEnd);
+    quit(second);
+}
+
+TEST_F(RealProgram, LooksTheSameThroughGl) {
+    const auto shopWithPopup = [this](Lines environment) {
+        RunningGame game(data, std::move(environment));
+        game.openShop();
+        game.click({161, 768}, "touch item1");
+        return still();
+    };
+    const Pixels plain = shopWithPopup({});
+    // The emulated GL that is to be had here leaks.
+    EXPECT_LT(difference(plain, shopWithPopup(
+                                    {"SDL_RENDER_DRIVER=opengl", "ASAN_OPTIONS=detect_leaks=0"})),
+              1.5);
+}
+
+TEST_F(RealProgram, PlaysMusicAndStandsStillInTheBackground) {
+    const fs::path recording = folder.path() / "sound.raw";
+    RunningGame game(data, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + recording.string()});
+    EXPECT_TRUE(eventually(
+        [&] { return contentsOf(recording).find_first_not_of('\0') != std::string::npos; }));
+
+    game.openLobby();
+    game.click({320, 546}, "level select");
+    game.click({100, 176}, "PlayMain::scene 1,0");
+    VirtualDisplay::xdotool({"search", "--name", "^morvel$", "windowunmap", "--sync"});
+    pause(6);
+    EXPECT_THAT(game.output(), Not(HasSubstr("poing")));
+    VirtualDisplay::xdotool({"search", "--name", "^morvel$", "windowmap"});
+    game.await("poing = 200");
+
+    kill(game.id(), SIGTERM);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
+}
+
+TEST_F(RealProgram, CarriesOnWithoutSoundAndAfterADamagedStore) {
+    fs::create_directory(data);
+    folder.write("data/store.db", "this was a saved game once");
+    RunningGame game(data, {"SDL_AUDIODRIVER=none"});
+    game.await("no sound");
+    game.await("store.db.damaged");
+    const Pixels withMessage = still();
+    VirtualDisplay::xdotool({"mousemove", "5", "5", "key", "Escape"});
+    EXPECT_GT(difference(withMessage, still()), 10);
+    game.openShop();
+    EXPECT_EQ(contentsOf(data / "store.db.damaged"), "this was a saved game once");
+}
+
+TEST_F(RealProgram, RefusesBadInputWithOneLine) {
+    fs::copy_file(PROGRAM, folder.path() / "alone");
+    const std::string file = folder.write("file", "");
+    const std::vector<std::pair<Lines, std::string>> cases{
+        {{PROGRAM, "--fullscreen"}, "--fullscreen"},
+        {{PROGRAM, "--window", "640x0"}, "--window"},
+        {{PROGRAM, "--score-server", "file:///etc"}, "--score-server"},
+        {{"BOARD_SERVER_ROOT=example.org", PROGRAM}, "BOARD_SERVER_ROOT"},
+        {{PROGRAM, "--assets", file + "/none"}, "--assets"},
+        {{PROGRAM, "--data-dir", file + "/below"}, "data folder"},
+        {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
+        {{folder.path() / "alone", "--data-dir", data}, "assets are missing"}};
+    for (const auto& [command, problem] : cases) {
+        Process program(command);
+        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_THAT(program.output(), HasSubstr(problem));
+        EXPECT_EQ(std::ranges::count(program.output(), '\n'), 1) << program.output();
+    }
+}
+
+}  // namespace
+}  // namespace tests

@@ -1,0 +1,69 @@
+#include "tests/program/RunningGame.h"
+
+namespace tests {
+namespace {
+
+Lines commandFor(const std::filesystem::path& dataDir, Lines environment) {
+    Lines command{"--unset=SCORE_SERVER_ROOT", "--unset=BOARD_SERVER_ROOT", "SDL_AUDIODRIVER=dummy",
+                  "SDL_RENDER_DRIVER=software"};
+    command.insert(command.end(), environment.begin(), environment.end());
+    command.insert(command.end(),
+                   {PROGRAM, "--verbose", "--window", "640x1136", "--data-dir", dataDir});
+    return command;
+}
+
+}  // namespace
+
+RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment)
+    : Process(commandFor(dataDir, std::move(environment))) {}
+
+bool RunningGame::logShows(const std::string& text, double seconds) {
+    std::size_t found = 0;
+    if (!eventually([&] { return (found = output().find(text, m_read)) != std::string::npos; },
+                    seconds)) {
+        return false;
+    }
+    m_read = found + text.size();
+    return true;
+}
+
+void RunningGame::await(const std::string& text) {
+    if (!logShows(text, 60)) throw std::runtime_error("no \"" + text + "\" in:\n" + output());
+}
+
+void RunningGame::repeatUntil(const std::function<void()>& action, const std::string& text) {
+    for (int tries = 0; tries < 40; ++tries) {
+        action();
+        if (logShows(text, 0.5)) return;
+    }
+    await(text);
+}
+
+void RunningGame::click(engine::Vec2 point, const std::string& text) {
+    repeatUntil([point] { VirtualDisplay::click(point); }, text);
+}
+
+void RunningGame::escapeToTitle() {
+    repeatUntil([] { VirtualDisplay::xdotool({"key", "Escape"}); }, "out singleton");
+}
+
+void RunningGame::winStage1() {
+    openLobby();
+    click({320, 546}, "level select");
+    click({100, 176}, "PlayMain::scene 1,0");
+    await("poing");
+    // In the snake's column, level with the star.
+    click(game::cellCentre(4, 6), "addEffect");
+    await("mStageCnt = 1");
+}
+
+void RunningGame::playFreeMode() {
+    openLobby();
+    click({320, 406}, "newgame");
+    click({320, 950}, "PlayMain::scene 0,0");
+    await("EndScene::scene");
+    await("response code: 200");
+    await("Finish Loading");
+}
+
+}  // namespace tests

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Image.h"
+#include "tests/program/Process.h"
+
+namespace tests {
+
+/// An X server of its own, which DISPLAY names from now on. Its screen is 640x1136, so in a window
+/// of that size a pixel is a design point.
+class VirtualDisplay {
+public:
+    VirtualDisplay();
+    ~VirtualDisplay();
+
+    /// Each pixel as 0xRRGGBB.
+    std::vector<std::uint32_t> pixels(engine::PixelRect area = {0, 0, 640, 1136}) const;
+    /// Whether a window shows anything at the middle of the screen.
+    bool showsPicture() const { return pixels({320, 568, 1, 1}).front() != 0; }
+
+    static void click(engine::Vec2 designPoint);
+    static void xdotool(Lines command);
+
+private:
+    struct Connection;
+
+    Process m_server;
+    std::unique_ptr<Connection> m_connection;
+};
+
+}  // namespace tests
