@@ -1,6 +1,5 @@
 #include "desktop/server/ScoreBook.h"
 
-#include <fcntl.h>
 #include <openssl/sha.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +8,8 @@
 #include <span>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/storage/PrivateFile.h"
 
 namespace desktop {
 namespace {
@@ -97,14 +98,6 @@ std::string playerOf(const std::string& key) {
     return hex(digest);
 }
 
-/// SQLite would make a new file readable by everybody. A failure shows when it is opened.
-void createPrivately(const std::filesystem::path& file) {
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
-    const int made = open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (made >= 0) close(made);
-}
-
 }  // namespace
 
 ScoreBook::ScoreBook(std::filesystem::path file)
@@ -151,7 +144,8 @@ int ScoreBook::gameCount() {
 sqlite3* ScoreBook::database() {
     if (m_database) return m_database.get();
 
-    createPrivately(m_file);
+    std::filesystem::create_directories(m_file.parent_path());
+    platform::createForOwnerOnly(m_file);
     sqlite3* handle = nullptr;
     const int opening = sqlite3_open_v2(m_file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     decltype(m_database) opened(handle, sqlite3_close);

@@ -1,6 +1,5 @@
 #include "desktop/server/Site.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -8,6 +7,7 @@
 
 #include "desktop/server/Pages.h"
 #include "desktop/server/ScoreForm.h"
+#include "engine/Log.h"
 
 namespace desktop {
 namespace {
@@ -52,7 +52,7 @@ WebReply Site::answer(const WebRequest& request) {
     try {
         return request.isPost ? answerPost(request) : answerGet(request);
     } catch (const std::runtime_error& error) {
-        std::fprintf(stderr, "morvel: cannot use the score list: %s\n", error.what());
+        engine::logError("cannot use the score list: %s", error.what());
         if (request.isPost) return postRefused(HttpStatus::ServerError);
         return page(pages::notice("Clouds tonight", "The scores cannot be read just now."),
                     HttpStatus::ServerError);

@@ -2,18 +2,13 @@
 
 #include <glib-object.h>
 
-#include <memory>
+#include "platform/Owned.h"
 
 namespace platform::page {
 
-template <auto Release>
-struct Releaser {
-    void operator()(auto* object) const { Release(object); }
-};
-
-/// Owns an object of a C library, and gives it up through `Release`.
-template <typename T, auto Release = g_object_unref>
-using Owned = std::unique_ptr<T, Releaser<Release>>;
+/// Most objects here are GLib's.
+template <typename T, auto RELEASE = g_object_unref>
+using Owned = platform::Owned<T, RELEASE>;
 
 using OwnedText = Owned<char, g_free>;
 

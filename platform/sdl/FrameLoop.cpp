@@ -1,5 +1,7 @@
 #include "platform/sdl/FrameLoop.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <thread>
 
@@ -44,6 +46,11 @@ void FrameLoop::frame(double seconds) {
     for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle(event);
     deliverMove();
     if (m_engine.scenes.isAnimating()) draw();
+
+    // The pictures of the scene that has gone are freed by now, but the allocator would sit on
+    // their memory.
+    const bool wasChangingScene = std::exchange(m_changingScene, m_engine.scenes.isChangingScene());
+    if (wasChangingScene && !m_changingScene) malloc_trim(0);
 }
 
 void FrameLoop::draw() { m_window.renderer().present(m_engine.scenes.draw(), view()); }

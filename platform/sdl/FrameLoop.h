@@ -32,6 +32,7 @@ private:
     Window& m_window;
     /// A mouse reports far more often than the game draws; only its last move of a frame counts.
     std::optional<engine::Touch> m_move;
+    bool m_changingScene = false;
 };
 
 }  // namespace platform

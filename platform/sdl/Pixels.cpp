@@ -3,7 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <span>
 
 #include "engine/Log.h"
 
@@ -18,6 +20,32 @@ constexpr std::uint32_t ALPHA = 0xFF000000;
 Surface wrap(const std::uint32_t* pixels, int width, int height, int pitch) {
     return Surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width,
                                                       height, PIXEL_BITS, pitch, PIXEL_FORMAT));
+}
+
+/// SDL's general conversion takes as long as decoding does, so the two formats that PNG and JPEG
+/// files usually come in have loops of their own. The first needs no second copy of the picture.
+Surface inOwnFormat(Surface source) {
+    const int width = source->w;
+    if (source->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        for (std::uint32_t& pixel : std::span(rowOf(*source, 0), rowOf(*source, source->h))) {
+            pixel = (pixel & 0xFF00FF00U) | std::rotl(pixel & 0x00FF00FFU, 16);
+        }
+        return source;
+    }
+    if (source->format->format != SDL_PIXELFORMAT_RGB24 ||
+        SDL_HasColorKey(source.get()) == SDL_TRUE) {
+        return Surface(SDL_ConvertSurfaceFormat(source.get(), PIXEL_FORMAT, 0));
+    }
+    Surface result(SDL_CreateRGBSurfaceWithFormat(0, width, source->h, PIXEL_BITS, PIXEL_FORMAT));
+    for (int y = 0; result && y < source->h; ++y) {
+        const auto* rgb =
+            static_cast<std::uint8_t*>(source->pixels) + std::ptrdiff_t{y} * source->pitch;
+        for (std::uint32_t& pixel : std::span(rowOf(*result, y), width)) {
+            pixel = ALPHA | rgb[0] << 16U | rgb[1] << 8U | rgb[2];
+            rgb += 3;
+        }
+    }
+    return result;
 }
 
 /// A weighted mean of pixels. Each colour counts by its alpha, so that the hidden colour of a
@@ -66,6 +94,23 @@ private:
     float m_blue = 0;
 };
 
+struct Alpha {
+    bool anyShows;
+    bool allOpaque;
+};
+
+Alpha alphaIn(const SDL_Surface& surface, engine::PixelRect rect) {
+    std::uint32_t any = 0;
+    std::uint32_t all = ALPHA;
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        for (const std::uint32_t pixel : std::span(rowOf(surface, y) + rect.x, rect.width)) {
+            any |= pixel;
+            all &= pixel;
+        }
+    }
+    return {(any & ALPHA) != 0, all == ALPHA};
+}
+
 /// Rounds up, so that neighbouring cells leave no gap, but not for an error of rounding.
 int wholePixels(float length) { return std::max(static_cast<int>(std::ceil(length - 0.01F)), 1); }
 
@@ -76,9 +121,7 @@ Surface pixelsOf(const engine::Picture& picture, const AssetFolders& assets) {
     if (picture.file.empty()) return wrap(pixels.data(), width, height, width * PIXEL_BITS / 8);
 
     Surface surface(IMG_Load(assets.find(picture.file).value_or("").c_str()));
-    if (surface && surface->format->format != PIXEL_FORMAT) {
-        surface.reset(SDL_ConvertSurfaceFormat(surface.get(), PIXEL_FORMAT, 0));
-    }
+    if (surface) surface = inOwnFormat(std::move(surface));
     if (!surface || surface->w != picture.bounds.width || surface->h != picture.bounds.height) {
         engine::logError("cannot decode picture: %s", picture.file.c_str());
         return nullptr;
@@ -124,23 +167,26 @@ Surface resampled(const SDL_Surface& source, const engine::Transform& map) {
     return result;
 }
 
-Coverage coverageOf(const SDL_Surface& surface) {
-    const auto shows = [](std::uint32_t pixel) { return (pixel & ALPHA) != 0; };
-    SDL_Rect visible{};
-    long solidPixels = 0;
-    for (int y = 0; y < surface.h; ++y) {
-        const std::uint32_t* row = rowOf(surface, y);
-        const std::uint32_t* end = row + surface.w;
-        const std::uint32_t* first = std::find_if(row, end, shows);
-        if (first == end) continue;
-        while (!shows(end[-1])) --end;
-        solidPixels +=
-            std::count_if(first, end, [](std::uint32_t pixel) { return pixel >= ALPHA; });
-        const SDL_Rect span{static_cast<int>(first - row), y, static_cast<int>(end - first), 1};
-        SDL_UnionRect(&visible, &span, &visible);
+// The surface is cut into squares, and each run of squares that show something is one patch.
+std::vector<Patch> visiblePatches(const SDL_Surface& surface) {
+    constexpr int SQUARE = 40;
+    std::vector<Patch> patches;
+    for (int y = 0; y < surface.h; y += SQUARE) {
+        bool inRun = false;
+        for (int x = 0; x < surface.w; x += SQUARE) {
+            const engine::PixelRect square{x, y, std::min(SQUARE, surface.w - x),
+                                           std::min(SQUARE, surface.h - y)};
+            const auto [shows, opaque] = alphaIn(surface, square);
+            if (shows && inRun) {
+                patches.back().area.width += square.width;
+                patches.back().opaque &= opaque;
+            } else if (shows) {
+                patches.push_back({square, opaque});
+            }
+            inRun = shows;
+        }
     }
-    return {{visible.x, visible.y, visible.w, visible.h},
-            solidPixels == long{visible.w} * visible.h};
+    return patches;
 }
 
 }  // namespace platform

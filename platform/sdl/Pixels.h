@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/Picture.h"
 #include "platform/sdl/Owned.h"
 #include "platform/storage/AssetFolders.h"
 
-// Work on pixels in memory. Every surface here has the format of an engine::Image.
+// Work on pixels in memory. Every surface here holds pixels like those of an engine::Image,
+// whatever its own `format` says.
 namespace platform {
 
 constexpr std::uint32_t PIXEL_FORMAT = SDL_PIXELFORMAT_ARGB8888;
@@ -26,10 +28,12 @@ Surface partOf(const SDL_Surface& surface, engine::PixelRect rect);
 /// just large enough. The map's origin does not matter.
 Surface resampled(const SDL_Surface& source, const engine::Transform& map);
 
-struct Coverage {
-    engine::PixelRect visible;  ///< Around all that is not transparent; may be empty.
-    bool opaque;                ///< Whether all of that rectangle is.
+struct Patch {
+    engine::PixelRect area;
+    bool opaque = false;
 };
-Coverage coverageOf(const SDL_Surface& surface);
+
+/// Rectangles that hold all that is not transparent, and not much else. They do not overlap.
+std::vector<Patch> visiblePatches(const SDL_Surface& surface);
 
 }  // namespace platform

@@ -30,12 +30,13 @@ void addDamage(std::vector<SDL_Rect>& damage, SDL_Rect rect) {
 
 }  // namespace
 
+/// Only the patches that show are kept: the frames of a large animation are mostly empty.
 struct SoftwareRenderer::Stamp {
     PixelRect source;
-    Transform map;      ///< Without its origin.
-    Texture texture;    ///< Null if there is nothing to see.
-    PixelRect visible;  ///< The texture within the mapped frame's bounds.
-    bool opaque = false;
+    Transform map;  ///< Without its origin.
+    int width = 0;
+    int height = 0;
+    std::vector<std::pair<Patch, Texture>> patches = {};
 };
 
 struct SoftwareRenderer::Stamps : engine::Picture::Prepared {
@@ -47,7 +48,7 @@ struct SoftwareRenderer::Stamps : engine::Picture::Prepared {
         long pixels = 0;
         for (auto stamp = made.end(); stamp != made.begin();) {
             if ((--stamp)->use_count() > 1) continue;
-            pixels += long{(*stamp)->visible.width} * (*stamp)->visible.height;
+            pixels += long{(*stamp)->width} * (*stamp)->height;
             if (pixels > SPARE_PIXELS) stamp = made.erase(stamp);
         }
     }
@@ -68,21 +69,22 @@ std::shared_ptr<const SoftwareRenderer::Stamp> SoftwareRenderer::stampOf(
 
 std::shared_ptr<const SoftwareRenderer::Stamp> SoftwareRenderer::makeStamp(
     const engine::SpriteFrame& frame, const Transform& map, Stamps& stamps) {
-    auto stamp = std::make_shared<Stamp>(Stamp{frame.rect, map, nullptr, {}});
+    auto stamp = std::make_shared<Stamp>(Stamp{frame.rect, map});
     if (!stamps.decoded && !stamps.broken) stamps.decoded = pixelsOf(*frame.picture, assets());
     stamps.broken = !stamps.decoded;
     if (stamps.broken) return stamp;
 
     Surface pixels = partOf(*stamps.decoded, frame.rect);
     if (pixels && map != Transform{}) pixels = resampled(*pixels, map);
-    const auto [visible, opaque] = pixels ? coverageOf(*pixels) : Coverage{};
-    if (visible.width > 0) {
-        stamp->visible = visible;
-        stamp->texture.reset(SDL_CreateTexture(sdl(), PIXEL_FORMAT, SDL_TEXTUREACCESS_STATIC,
-                                               visible.width, visible.height));
-        SDL_UpdateTexture(stamp->texture.get(), nullptr, rowOf(*pixels, visible.y) + visible.x,
-                          pixels->pitch);
-        stamp->opaque = opaque;
+    if (!pixels) return stamp;
+    stamp->width = pixels->w;
+    stamp->height = pixels->h;
+    for (const Patch& patch : visiblePatches(*pixels)) {
+        const auto& [x, y, width, height] = patch.area;
+        Texture texture(
+            SDL_CreateTexture(sdl(), PIXEL_FORMAT, SDL_TEXTUREACCESS_STATIC, width, height));
+        SDL_UpdateTexture(texture.get(), nullptr, rowOf(*pixels, y) + x, pixels->pitch);
+        stamp->patches.emplace_back(patch, std::move(texture));
     }
     if (frame.rect == frame.picture->bounds) stamps.decoded = nullptr;
     return stamp;
@@ -94,11 +96,9 @@ SoftwareRenderer::Prints SoftwareRenderer::printsOf(const engine::DrawList& quad
     for (const engine::Quad& quad : quads) {
         const Transform map = toViewport(quad);
         auto stamp = stampOf(*quad.frame, map);
-        if (!stamp->texture) continue;
         const engine::Vec2 corner = map.bounds({{}, quad.frame->size()}).origin;
-        PixelRect area = stamp->visible;
-        area.x += static_cast<int>(std::lround(corner.x));
-        area.y += static_cast<int>(std::lround(corner.y));
+        const PixelRect area{static_cast<int>(std::lround(corner.x)),
+                             static_cast<int>(std::lround(corner.y)), stamp->width, stamp->height};
         prints.push_back({std::move(stamp), area, quad.opacity});
     }
     return prints;
@@ -123,15 +123,18 @@ std::vector<SDL_Rect> SoftwareRenderer::damageBetween(const Prints& before, cons
 
 void SoftwareRenderer::draw(const Prints& prints, const SDL_Rect& within) {
     for (const auto& [stamp, area, opacity] : prints) {
-        const SDL_Rect whole = toSdl(area);
-        SDL_Rect to;
-        if (SDL_IntersectRect(&whole, &within, &to) == SDL_FALSE) continue;
-        const SDL_Rect from{to.x - area.x, to.y - area.y, to.w, to.h};
-        const bool covers = stamp->opaque && opacity == SDL_ALPHA_OPAQUE;
-        SDL_SetTextureBlendMode(stamp->texture.get(),
-                                covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureAlphaMod(stamp->texture.get(), opacity);
-        SDL_RenderCopy(sdl(), stamp->texture.get(), &from, &to);
+        for (const auto& [patch, texture] : stamp->patches) {
+            const SDL_Rect whole{area.x + patch.area.x, area.y + patch.area.y, patch.area.width,
+                                 patch.area.height};
+            SDL_Rect to;
+            if (SDL_IntersectRect(&whole, &within, &to) == SDL_FALSE) continue;
+            const SDL_Rect from{to.x - whole.x, to.y - whole.y, to.w, to.h};
+            const bool covers = patch.opaque && opacity == SDL_ALPHA_OPAQUE;
+            SDL_SetTextureBlendMode(texture.get(),
+                                    covers ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(texture.get(), opacity);
+            SDL_RenderCopy(sdl(), texture.get(), &from, &to);
+        }
     }
 }
 

@@ -1,16 +1,13 @@
 #include "platform/storage/SqliteStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <system_error>
 
 #include "engine/Log.h"
+#include "platform/storage/PrivateFile.h"
 
 namespace platform {
 namespace {
@@ -28,17 +25,6 @@ constexpr const char* SELECT = "SELECT value FROM kv WHERE key = ?1";
 constexpr const char* UPSERT =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2 "
     "WHERE value IS NOT ?2 OR typeof(value) IS NOT typeof(?2)";
-
-/// SQLite gives its side files the permissions of this one.
-void createForOwnerOnly(const fs::path& file) {
-    constexpr mode_t OWNER_ONLY = S_IRUSR | S_IWUSR;
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, OWNER_ONLY);
-    if (descriptor < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
-    }
-    fchmod(descriptor, OWNER_ONLY);
-    close(descriptor);
-}
 
 /// A plain error can only come from our own statements not fitting the file's table.
 bool meansDamage(int result) {

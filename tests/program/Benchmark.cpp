@@ -114,6 +114,7 @@ void measureRealProgram() {
     game.escapeToTitle();
     pause(2);
     report("memory, highest on a tour of all screens", mebibytes(game.id(), "VmHWM"), "MiB", 80);
+    report("memory on the title again, after that tour", mebibytes(game.id(), "VmRSS"), "MiB");
 }
 
 /// The game in this process, with free mode's board full of pieces.
@@ -152,6 +153,8 @@ public:
                 startFullBoard();
                 for (int second = 0; second < 40; ++second) m_program.loop().frame(1);
             }
+            show(game::MainScene::scene(), game::SHRINK_GROW);
+            play(1.1);
             return mebibytes(getpid(), "VmRSS");
         };
         const double before = games(20);

@@ -70,8 +70,12 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
 
     {
         platform::SqliteStore store(data / "store.db");
-        EXPECT_EQ(store.getInt("now_money", 0), 200);
-        EXPECT_THAT(first.output(), Not(HasSubstr(store.getString("userKey", ""))));
+        const std::string log = first.output();
+        const std::string freeModeEnd = "EndScene::scene ";
+        const int freeModePoints =
+            std::stoi(log.substr(log.find(freeModeEnd) + freeModeEnd.size()));
+        EXPECT_EQ(store.getInt("now_money", 0), 100 + freeModePoints);
+        EXPECT_THAT(log, Not(HasSubstr(store.getString("userKey", ""))));
     }
     RunningGame second(data);
     EXPECT_TRUE(walletInShop(second) == atTheEnd);

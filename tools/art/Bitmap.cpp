@@ -110,6 +110,8 @@ void Bitmap::savePng(const std::filesystem::path& path) const {
     image.width = m_width;
     image.height = m_height;
     image.format = PNG_FORMAT_RGBA;
+    // Unfiltered rows make a larger file, but one that the game decodes in half the time.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     if (png_image_write_to_file(&image, path.c_str(), 0, m_pixels.data(), 0, nullptr) == 0) {
         throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
     }
