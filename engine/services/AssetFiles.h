@@ -24,10 +24,10 @@ public:
     virtual ~AssetFiles() = default;
 
     /// The root of a property list; empty if the file is missing or unreadable.
-    virtual Dictionary readDictionary(const std::string& name) = 0;
+    virtual Dictionary readDictionary(const std::string& name) const = 0;
 
     /// The whole of a picture file, found without decoding it.
-    virtual std::optional<PixelRect> pictureBounds(const std::string& name) = 0;
+    virtual std::optional<PixelRect> pictureBounds(const std::string& name) const = 0;
 };
 
 }  // namespace engine

@@ -148,9 +148,9 @@ Surface resampled(const SDL_Surface& source, const engine::Transform& map) {
     const float shrink = std::hypot(toSource.xAxis.x, toSource.xAxis.y);
     const int samples = std::clamp(static_cast<int>(shrink + 0.4F), 1, 4);
     const float spacing = 1 / static_cast<float>(samples);
-    std::vector<Vec2> offsets;
+    std::vector<Vec2> offsets(static_cast<std::size_t>(samples) * samples);
     for (int i = 0; i < samples * samples; ++i) {
-        offsets.push_back((engine::pointAt(i % samples, i / samples) + Vec2{0.5F, 0.5F}) * spacing);
+        offsets[i] = (engine::pointAt(i % samples, i / samples) + Vec2{0.5F, 0.5F}) * spacing;
     }
 
     for (int y = 0; y < result->h; ++y) {

@@ -71,8 +71,8 @@ Window::Video::Video() {
 Window::Window(const Settings& settings, const AssetFolders& assets) {
     if (!openWithGpu(settings, assets)) openWithoutGpu(settings, assets);
     SDL_SetWindowMinimumSize(m_window.get(), SMALLEST_SIDE, SMALLEST_SIDE);
-    if (const auto path = assets.find(settings.icon)) {
-        const Surface icon(IMG_Load(path->c_str()));
+    if (assets.pictureBounds(settings.icon)) {
+        const Surface icon(IMG_Load(assets.find(settings.icon).value_or("").c_str()));
         SDL_SetWindowIcon(m_window.get(), icon.get());
     }
     SDL_ShowWindow(m_window.get());

@@ -44,12 +44,22 @@ struct Sides {
     std::uint32_t height = 0;
 };
 
-/// A PNG's first chunk begins with the size.
+/// A PNG is a chain of chunks, of which the first begins with the size. The chain has to reach its
+/// end: the decoder does not notice the end of a file, and would read on for ever.
 Sides pngSides(std::istream& file) {
     constexpr int SIZE_OFFSET = 16;
+    constexpr int SECOND_CHUNK = 33;
+    constexpr int CHECKSUM_BYTES = 4;
+    constexpr std::uint32_t LAST_CHUNK_TYPE = 0x49454E44;  // "IEND"
+
     file.seekg(SIZE_OFFSET);
-    const std::uint32_t width = readBigEndian(file, 4);
-    return {width, readBigEndian(file, 4)};
+    const Sides sides{readBigEndian(file, 4), readBigEndian(file, 4)};
+    for (file.seekg(SECOND_CHUNK); file;) {
+        const std::streamoff length = readBigEndian(file, 4);
+        if (readBigEndian(file, 4) == LAST_CHUNK_TYPE) return sides;
+        file.seekg(length + CHECKSUM_BYTES, std::ios::cur);
+    }
+    return {};
 }
 
 /// A JPEG is a chain of segments, each with a marker and a length; the frame header has the size.
@@ -80,14 +90,14 @@ std::optional<std::filesystem::path> AssetFolders::find(const std::string& name)
     return std::nullopt;
 }
 
-Dictionary AssetFolders::readDictionary(const std::string& name) {
+Dictionary AssetFolders::readDictionary(const std::string& name) const {
     const auto path = find(name);
     pugi::xml_document document;
     if (!path || !document.load_file(path->c_str())) return {};
     return toDictionary(document.child("plist").child("dict"), 0);
 }
 
-std::optional<engine::PixelRect> AssetFolders::pictureBounds(const std::string& name) {
+std::optional<engine::PixelRect> AssetFolders::pictureBounds(const std::string& name) const {
     constexpr std::uint32_t PNG_START = 0x8950;
     constexpr std::uint32_t JPEG_START = 0xFFD8;
 

@@ -17,9 +17,9 @@ public:
 
     std::optional<std::filesystem::path> find(const std::string& name) const;
 
-    engine::Dictionary readDictionary(const std::string& name) override;
+    engine::Dictionary readDictionary(const std::string& name) const override;
     /// Knows PNG and JPEG.
-    std::optional<engine::PixelRect> pictureBounds(const std::string& name) override;
+    std::optional<engine::PixelRect> pictureBounds(const std::string& name) const override;
 
 private:
     std::vector<std::filesystem::path> m_folders;

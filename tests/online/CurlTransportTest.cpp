@@ -19,8 +19,8 @@ std::atomic<int> stuckLookups = 0;
 }  // namespace
 
 /// Stands before the C library's, and makes one name's look-up hang as with a dead name server.
-extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo* hints,
-                           addrinfo** found) {
+extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo* req,
+                           addrinfo** pai) {
     if (name != nullptr && name == STUCK_HOST) {
         ++stuckLookups;
         stuckLookups.notify_all();
@@ -29,7 +29,7 @@ extern "C" int getaddrinfo(const char* name, const char* service, const addrinfo
         return EAI_AGAIN;
     }
     return reinterpret_cast<decltype(&getaddrinfo)>(dlsym(RTLD_NEXT, "getaddrinfo"))(name, service,
-                                                                                     hints, found);
+                                                                                     req, pai);
 }
 
 namespace online {

@@ -50,6 +50,10 @@ TEST_F(AssetFiles, APicturesSizeComesFromItsHeader) {
         folder.write("cut", contentsOf(assets.find(name).value()).substr(0, 22));
         EXPECT_FALSE(assets.pictureBounds("cut"));
     }
+    // With its header whole, this one would hang the decoder.
+    const std::string png = contentsOf(assets.find("b_plus.png").value());
+    folder.write("cut", png.substr(0, 33) + std::string("\0\0\0\4teXt", 8));
+    EXPECT_FALSE(assets.pictureBounds("cut"));
     EXPECT_FALSE(assets.pictureBounds("nowhere.png"));
 }
 

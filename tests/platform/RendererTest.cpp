@@ -69,7 +69,7 @@ TEST_F(Rendering, AQuadIsScaledTurnedBlendedAndKeptOutOfTheBars) {
     EXPECT_EQ(colourAt({150, 610}), GROUND);
     EXPECT_EQ(colourAt({2, 50}), RED);
     EXPECT_EQ(colourAt({-2, 50}), GROUND);
-    EXPECT_NEAR(colourAt({10, 850}) >> 16U, (0xFF + 0x12) / 2, 2);
+    EXPECT_NEAR(colourAt({10, 850}) >> 16U, (0xFF + 0x12) / 2.0, 2);
 
     EXPECT_FALSE(show(drawing));
 }
@@ -134,12 +134,13 @@ TEST_F(Rendering, EachTransitionGoesItsOwnWayFromTheOldSceneToTheNew) {
 
 TEST_F(Rendering, APictureIsDecodedWhenFirstShownAndABrokenOneIsReportedOnce) {
     const RecordedErrors errors;
-    folder.write("cut.png", contentsOf(assets.find("gameover.png").value()).substr(0, 200));
-    const FrameRef frame = frames.file("cut.png");
+    folder.write("bad.png",
+                 contentsOf(assets.find("gameover.png").value()).replace(200, 4, "oops"));
+    const FrameRef frame = frames.file("bad.png");
     EXPECT_THAT(errors.lines, testing::IsEmpty());
     show({{}, {{frame, {}}}});
     show({{}, {{frame, Transform::rotation(10)}}});
-    EXPECT_THAT(errors.lines, ElementsAre(testing::HasSubstr("cut.png")));
+    EXPECT_THAT(errors.lines, ElementsAre(testing::HasSubstr("bad.png")));
 }
 
 TEST_F(Rendering, TextAfterTwoLineBreaksStandsOnTheThirdLine) {

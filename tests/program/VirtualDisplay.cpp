@@ -24,7 +24,7 @@ VirtualDisplay::VirtualDisplay()
     if (!started) throw std::runtime_error("Xvfb did not start: " + m_server.output());
     setenv("DISPLAY", name.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    m_connection = std::make_unique<Connection>(XOpenDisplay(nullptr));
+    m_connection = std::make_unique<Connection>(Connection{XOpenDisplay(nullptr)});
     if (m_connection->display == nullptr) throw std::runtime_error("cannot reach Xvfb");
 }
 

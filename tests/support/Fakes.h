@@ -48,17 +48,17 @@ class TestAssets : public platform::AssetFolders {
 public:
     using AssetFolders::AssetFolders;
 
-    engine::Dictionary readDictionary(const std::string& name) override {
+    engine::Dictionary readDictionary(const std::string& name) const override {
         ++reads;
-        return replaced.contains(name) ? replaced[name] : AssetFolders::readDictionary(name);
+        return replaced.contains(name) ? replaced.at(name) : AssetFolders::readDictionary(name);
     }
-    std::optional<engine::PixelRect> pictureBounds(const std::string& name) override {
+    std::optional<engine::PixelRect> pictureBounds(const std::string& name) const override {
         ++reads;
         return AssetFolders::pictureBounds(name);
     }
 
     std::map<std::string, engine::Dictionary> replaced;
-    int reads = 0;
+    mutable int reads = 0;
 };
 
 /// Paints every text as a small blank; the frame that a label makes of it bears the text as its
