@@ -17,6 +17,8 @@ namespace {
 
 constexpr int LENGTH_MS = 5000;
 constexpr float LENGTH = LENGTH_MS / 1000.F;
+/// The last picture stays until the stage select has polled, so that no touch can come between.
+constexpr float LINGER = 0.15F;
 constexpr int STORY_PICTURES = 11;
 
 constexpr Color NIGHT{18, 15, 46};
@@ -76,13 +78,22 @@ private:
     }
 
     void finish() {
+        if (std::exchange(m_finished, true)) return;
+        const bool whole = m_watchedMs == LENGTH_MS;
         store().setInt(game::keys::VIDEO_LENGTH, LENGTH_MS);
         store().setInt(game::keys::VIDEO_WATCHED, m_watchedMs);
-        game::PlayLevelScene::onAdEnd(m_watchedMs == LENGTH_MS);
-        removeFromParent();
+        game::PlayLevelScene::onAdEnd(whole);
+        if (whole) {
+            schedule(&Clip::leave, LINGER);
+        } else {
+            removeFromParent();
+        }
     }
 
+    void leave(float /*elapsed*/) { removeFromParent(); }
+
     int m_watchedMs = 0;
+    bool m_finished = false;
 };
 
 }  // namespace

@@ -87,7 +87,7 @@ void PlayLevelScene::touchButton(Button& sender, TouchEventType type) {
 }
 
 void PlayLevelScene::offerVideo(int stage) {
-    schedule(&PlayLevelScene::adPubView, POLL_INTERVAL);
+    startPoll();
     store().setInt(keys::WAITING_STAGE, stage);
 
     const auto window = UIPlayPopupWindow::create(*this);
@@ -99,9 +99,15 @@ void PlayLevelScene::offerVideo(int stage) {
     window->runAction(moveTo(POPUP_SLIDE_TIME, {0, 0}));
 }
 
+void PlayLevelScene::startPoll() {
+    // A result that came while nobody was waiting for one belongs to no stage.
+    if (!std::exchange(polling, true)) store().setInt(keys::VIDEO_FINISHED, 0);
+    schedule(&PlayLevelScene::adPubView, POLL_INTERVAL);
+}
+
 void PlayLevelScene::goPlay() {
     // The result of an earlier video can have stopped the poll while the popup was up.
-    schedule(&PlayLevelScene::adPubView, POLL_INTERVAL);
+    startPoll();
     const std::optional<bool> playing =
         services().java.callStaticBoolean(VIDEO_CLASS, VIDEO_METHOD);
     if (playing == false) showMessageBox("Please try again later!!", MESSAGE_TITLE);
@@ -117,6 +123,7 @@ void PlayLevelScene::adPubView(float /*elapsed*/) {
     popupOpen = 0;
     store().setInt(keys::VIDEO_FINISHED, 0);
     unschedule(&PlayLevelScene::adPubView);
+    polling = false;
 
     const int stage = store().getInt(keys::WAITING_STAGE, 0);
     if (store().getInt(keys::VIDEO_LENGTH, 0) != store().getInt(keys::VIDEO_WATCHED, 0)) {

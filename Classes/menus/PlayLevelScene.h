@@ -34,6 +34,7 @@ private:
     void touchButton(engine::Button& sender, engine::TouchEventType type);
 
     void offerVideo(int stage);
+    void startPoll();
     /// Asks the Java side to play a video.
     void goPlay();
     /// The poll.
@@ -41,6 +42,7 @@ private:
 
     std::weak_ptr<UIPlayPopupWindow> popup;
     int popupOpen = 0;  ///< While this is 1 the screen's own buttons are deaf.
+    bool polling = false;
     std::vector<engine::Vec2> stagePositions;
 };
 

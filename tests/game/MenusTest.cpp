@@ -153,10 +153,34 @@ TEST_F(VideoGate, ProceedWorksAfterAStrayResultHasStoppedThePoll) {
     choose(20);
     store.setInt("videoLength", 30);
     const std::jthread javaSide(PlayLevelScene::onAdEnd, true);
-    while (!shows(UNFINISHED)) wait(0.1);
+    // The poll runs while the other thread reports.
+    for (int polls = 0; polls < 1'000'000 && !shows(UNFINISHED); ++polls) wait(0.1);
     click("OK");
     click("proceed");
     waitFor("story20.png");
+}
+
+TEST_F(VideoGate, AWholeClipOpensItsOwnStageWhateverIsTappedAsItEnds) {
+    for (int phase = 0; phase < 6; ++phase) {
+        choose(12);
+        wait(phase * FRAME);
+        click("proceed");
+        wait(5);
+        for (int frame = 0; frame < 20; ++frame, wait(FRAME)) {
+            tap({60, 636});
+            back();
+        }
+        settle();
+        EXPECT_TRUE(shows("story12.png")) << phase;
+    }
+}
+
+TEST_F(VideoGate, AResultThatNobodyWaitedForOpensNothing) {
+    open(std::make_shared<PlayLevelScene>(1));
+    PlayLevelScene::onAdEnd(true);
+    click("b_lev26_");
+    wait(3);
+    EXPECT_TRUE(shows("proceed"));
 }
 
 class ItemChoice : public Playing {

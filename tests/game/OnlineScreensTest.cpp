@@ -38,7 +38,11 @@ TEST_F(ScorePost, AConfirmedScoreOpensItsPageAndTheKeyStaysOutOfTheLog) {
     ASSERT_EQ(pages.loads.size(), 1);
     EXPECT_EQ(pages.loads[0].url,
               "http://scores.test/ozzu/score/scoreReg.do?" + form + "s3cret%26%3D%C3%BC");
-    pages.loads[0].done(std::nullopt);
+    pages.loads[0].done(HeldPages::page(909, {{{0, 0, 640, 909}, pages.loads[0].url}}));
+    wait(FRAME);
+    click("page");
+    wait(FRAME);
+    pages.loads.at(1).done(std::nullopt);
     wait(FRAME);
 
     const Lines log = takeLog();

@@ -275,6 +275,25 @@ TEST_F(EndOfAGame, IsFinalWhateverIsStillRunning) {
     }
 }
 
+TEST_F(EndOfAGame, IgnoresAPressThatWasHeldAcrossIt) {
+    for (const Vec2 point : {itemSlot(1), cellCentre(5, 5)}) {
+        begin(4, column("#"));
+        touch(TouchEventType::Began, point);
+        waitFor("gameover");
+        const Lines before = names("");
+        touch(TouchEventType::Ended, point);
+        EXPECT_EQ(names(""), before);
+    }
+}
+
+TEST_F(EndOfAGame, CountsAStarOfItsLastStepAndThenStaysStill) {
+    begin(24, column("***"));
+    waitFor("gameover");
+    wait(5);
+    EXPECT_EQ(head(), after(3));
+    EXPECT_EQ(stored("stage_money"), 300);
+}
+
 TEST_F(EndOfAGame, AnItemThatRunsOutAfterAClearFindsNoSnakeAndLeavesItSo) {
     // Pressed at once, the slower item ends while the cleared screen is shrinking away.
     setBoard(13, column(".*"));
