@@ -14,7 +14,7 @@ void goToTitle(BaseScene& from, engine::Transition transition = SHRINK_GROW);
 void onBackKey(engine::Layer& screen, std::function<void()> action);
 
 /// Fades to a game of `stage`. A stage that cannot be played is refused with a message, and leads
-/// to the title menu instead; then the result is false, and the store is as it was.
+/// to the title menu instead; then the result is false, and the player has lost nothing.
 bool goToStage(BaseScene& from, int stage, std::vector<std::string> itemNumbers = {});
 
 }  // namespace game

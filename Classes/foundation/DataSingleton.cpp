@@ -15,9 +15,11 @@ constexpr const char* SEPARATOR = "|";
 
 }  // namespace
 
+std::unique_ptr<DataSingleton> DataSingleton::m_pInstance;
+
 DataSingleton* DataSingleton::getInstance() {
-    static DataSingleton instance;
-    return &instance;
+    if (!m_pInstance) m_pInstance.reset(new DataSingleton);
+    return m_pInstance.get();
 }
 
 void DataSingleton::setValueVectorForKey(const std::vector<std::string>& values,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
 
 private:
     DataSingleton() = default;
+
+    static std::unique_ptr<DataSingleton> m_pInstance;
 };
 
 /// How many of an item the player owns. A stored count below 0 is none.

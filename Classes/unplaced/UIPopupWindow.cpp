@@ -26,6 +26,12 @@ std::shared_ptr<UIPopupWindow> UIPopupWindow::create(const SpriteRef& board,
     return popup;
 }
 
+bool UIPopupWindow::onInit() {
+    m_ZOrder = 1;
+    m_BackgroundImage = nullptr;
+    return true;
+}
+
 void UIPopupWindow::setBackgroundBorard(const SpriteRef& board) {
     if (board) addChild(board, BOARD_Z).setPosition(windowCentre());
 }

@@ -18,6 +18,15 @@ public:
     /// Either sprite may be null.
     static std::shared_ptr<UIPopupWindow> create(const SpriteRef& board, const SpriteRef& image);
 
+    bool onInit() override;
+
+    // The popup never listens for touches itself, so none reaches these; its buttons have their
+    // own.
+    static bool onTouchBegan(const engine::Touch& /*touch*/) { return true; }
+    static void onTouchMoved(const engine::Touch& /*touch*/) {}
+    static void onTouchEnded(const engine::Touch& /*touch*/) {}
+    static void onTouchCancelled(const engine::Touch& /*touch*/) {}
+
     /// `position` counts from the background image, if there is one. Buttons are never disabled, so
     /// the third picture is never shown.
     void addButton(const std::string& normal, const std::string& selected,
@@ -47,7 +56,7 @@ private:
     SpriteRef m_BackgroundImage;
     engine::Label* m_TitleText = nullptr;
     engine::Label* m_MessageText = nullptr;
-    int m_ZOrder = 1;  ///< Of the next button.
+    int m_ZOrder = 0;  ///< Of the next button.
 };
 
 }  // namespace game

@@ -18,6 +18,17 @@ constexpr float WHEEL_STEP = 80;
 /// How often a program in the background looks for a signal to quit.
 constexpr int BACKGROUND_WAIT_MS = 250;
 
+bool isBackKey(const SDL_KeyboardEvent& event) {
+    return event.keysym.sym == SDLK_ESCAPE || event.keysym.sym == SDLK_AC_BACK;
+}
+
+/// Just before it reports that the focus has gone, SDL reports the keys still held as released.
+bool isLosingFocus() {
+    SDL_Event next;
+    return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1 &&
+           next.window.event == SDL_WINDOWEVENT_FOCUS_LOST;
+}
+
 }  // namespace
 
 FrameLoop::FrameLoop(engine::Engine& engine, engine::Application& application, Window& window)
@@ -67,9 +78,8 @@ void FrameLoop::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT: handleWindow(event.window); break;
         case SDL_RENDER_TARGETS_RESET: m_window.renderer().invalidate(); break;
         case SDL_KEYUP:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
+            if (isBackKey(event.key) && !isLosingFocus())
                 m_engine.input.releaseKey(engine::KEY_BACK);
-            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -1,7 +1,6 @@
 #include "platform/sdl/MixerAudio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <utility>
 
@@ -15,29 +14,16 @@ constexpr int STEREO = 2;
 constexpr int BUFFER_SAMPLES = 1024;
 constexpr int FOR_EVER = -1;
 
-/// Shuts stderr while it lives. On a machine without sound, the system's sound libraries write
-/// screenfuls there as they are tried in turn.
-class MutedStderr {
-public:
-    MutedStderr() {
-        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(nowhere, STDERR_FILENO);
-        close(nowhere);
+/// On a machine without sound, ALSA would write a screenful of complaints.
+void silenceAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    struct Quiet {
+        static void handle(const char*, int, const char*, int, const char*, ...) {}
+    };
+    if (void* setHandler = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) {
+        reinterpret_cast<SetHandler>(setHandler)(Quiet::handle);
     }
-    MutedStderr(const MutedStderr&) = delete;
-    MutedStderr& operator=(const MutedStderr&) = delete;
-    ~MutedStderr() {
-        dup2(m_saved, STDERR_FILENO);
-        close(m_saved);
-    }
-
-private:
-    int m_saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-};
-
-bool openDevice() {
-    const MutedStderr muted;
-    return Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, STEREO, BUFFER_SAMPLES) == 0;
 }
 
 template <class Sound>
@@ -49,6 +35,7 @@ Sound* reportedIfNull(Sound* sound, const std::string& file) {
 }  // namespace
 
 MixerAudio::~MixerAudio() {
+    if (m_opener.joinable()) m_opener.join();
     m_effects.clear();
     m_music.clear();
     if (m_state == State::Open) Mix_CloseAudio();
@@ -56,12 +43,22 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::open() {
-    m_state = openDevice() ? State::Open : State::Silent;
-    if (m_state == State::Silent) engine::logLine("no sound: %s", Mix_GetError());
-    for (auto& work : std::exchange(m_waiting, {})) whenOpen(std::move(work));
+    silenceAlsa();
+    m_opener = std::thread([this] {
+        const bool opened =
+            Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, STEREO, BUFFER_SAMPLES) == 0;
+        if (!opened) engine::logLine("no sound: %s", Mix_GetError());
+
+        const std::scoped_lock lock(m_mutex);
+        for (const auto& work : std::exchange(m_waiting, {})) {
+            if (opened) work();
+        }
+        m_state = opened ? State::Open : State::Silent;
+    });
 }
 
 void MixerAudio::whenOpen(std::function<void()> work) {
+    const std::scoped_lock lock(m_mutex);
     switch (m_state) {
         case State::NotYetOpen: m_waiting.push_back(std::move(work)); break;
         case State::Open: work(); break;
@@ -92,11 +89,12 @@ void MixerAudio::preloadEffect(const std::string& file) {
     whenOpen([this, file] { effect(file); });
 }
 
+// An effect belongs to its moment, so it does not wait for the device.
 void MixerAudio::playEffect(const std::string& file) {
-    whenOpen([this, file] {
-        const auto& [chunk, channel] = effect(file);
-        if (chunk) Mix_PlayChannel(channel, chunk.get(), 0);
-    });
+    const std::scoped_lock lock(m_mutex);
+    if (m_state != State::Open) return;
+    const auto& [chunk, channel] = effect(file);
+    if (chunk) Mix_PlayChannel(channel, chunk.get(), 0);
 }
 
 void MixerAudio::preloadMusic(const std::string& file) {

@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/services/AudioEngine.h"
@@ -13,8 +15,8 @@
 
 namespace platform {
 
-/// Sound through SDL_mixer. Opening the device takes a while, so it is a step of its own that can
-/// wait for the first picture; what is asked before then is done afterwards.
+/// Sound through SDL_mixer. Opening the device takes a while, and with a stalled sound server half
+/// a minute, so it happens on the side; what is asked meanwhile is done afterwards.
 class MixerAudio final : public engine::AudioEngine {
 public:
     explicit MixerAudio(const AssetFolders& assets) : m_assets(assets) {}
@@ -22,7 +24,7 @@ public:
     MixerAudio& operator=(const MixerAudio&) = delete;
     ~MixerAudio() override;
 
-    /// Without a sound device, all that follows is silent.
+    /// Returns at once. Without a sound device, all that follows is silent.
     void open();
 
     void preloadEffect(const std::string& file) override;
@@ -47,6 +49,8 @@ private:
     Mix_Music* music(const std::string& file);
 
     const AssetFolders& m_assets;
+    std::thread m_opener;
+    std::mutex m_mutex;  ///< Guards all below.
     State m_state = State::NotYetOpen;
     std::vector<std::function<void()>> m_waiting;
     std::map<std::string, Effect> m_effects;

@@ -40,6 +40,17 @@ std::string_view textOf(sqlite3_stmt* row) {
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))};
 }
 
+std::variant<std::monostate, int, std::string> valueOf(sqlite3_stmt* row) {
+    using Limits = std::numeric_limits<int>;
+    switch (sqlite3_column_type(row, 0)) {
+        case SQLITE_INTEGER:
+            return static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_column_int64(row, 0),
+                                                              Limits::min(), Limits::max()));
+        case SQLITE_TEXT: return std::string(textOf(row));
+        default: return {};
+    }
+}
+
 }  // namespace
 
 void SqliteStore::Close::operator()(sqlite3* database) const { sqlite3_close(database); }
@@ -102,46 +113,50 @@ void SqliteStore::setAsideDamaged(const fs::path& file) {
     m_setAside = name;
 }
 
-void SqliteStore::read(const std::string& key, int type, const Visit& take) {
+template <class T>
+T SqliteStore::read(const std::string& key, const T& fallback) {
     const std::scoped_lock lock(m_mutex);
-    sqlite3_stmt* select = m_select.get();
-    bindText(select, 1, key);
-    if (sqlite3_step(select) == SQLITE_ROW && sqlite3_column_type(select, 0) == type) take(select);
-    if (sqlite3_reset(select) != SQLITE_OK) {
-        engine::logError("cannot read \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
+    Known& known = m_known[key];
+    if (!known.unsaved) {
+        sqlite3_stmt* select = m_select.get();
+        bindText(select, 1, key);
+        switch (sqlite3_step(select)) {
+            case SQLITE_ROW: known.value = valueOf(select); break;
+            case SQLITE_DONE: known.value = {}; break;
+            default:
+                engine::logError("cannot read \"%s\": %s", key.c_str(),
+                                 sqlite3_errmsg(m_database.get()));
+        }
+        sqlite3_reset(select);
     }
+    const T* value = std::get_if<T>(&known.value);
+    return value != nullptr ? *value : fallback;
 }
 
-void SqliteStore::write(const std::string& key, const Visit& bindValue) {
+void SqliteStore::write(const std::string& key, Value value) {
     const std::scoped_lock lock(m_mutex);
     sqlite3_stmt* upsert = m_upsert.get();
     bindText(upsert, 1, key);
-    bindValue(upsert);
-    if (sqlite3_step(upsert) != SQLITE_DONE) {
-        engine::logError("cannot save \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
+    if (const int* number = std::get_if<int>(&value)) {
+        sqlite3_bind_int(upsert, 2, *number);
+    } else {
+        bindText(upsert, 2, std::get<std::string>(value));
     }
+    const bool saved = sqlite3_step(upsert) == SQLITE_DONE;
+    if (!saved)
+        engine::logError("cannot save \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
     sqlite3_reset(upsert);
+    m_known[key] = {std::move(value), !saved};
 }
 
-int SqliteStore::getInt(const std::string& key, int fallback) {
-    using Limits = std::numeric_limits<int>;
-    sqlite3_int64 value = fallback;
-    read(key, SQLITE_INTEGER, [&](sqlite3_stmt* row) { value = sqlite3_column_int64(row, 0); });
-    return static_cast<int>(std::clamp<sqlite3_int64>(value, Limits::min(), Limits::max()));
-}
+int SqliteStore::getInt(const std::string& key, int fallback) { return read(key, fallback); }
 
 std::string SqliteStore::getString(const std::string& key, const std::string& fallback) {
-    std::string value = fallback;
-    read(key, SQLITE_TEXT, [&](sqlite3_stmt* row) { value = textOf(row); });
-    return value;
+    return read(key, fallback);
 }
 
-void SqliteStore::setInt(const std::string& key, int value) {
-    write(key, [&](sqlite3_stmt* upsert) { sqlite3_bind_int(upsert, 2, value); });
-}
+void SqliteStore::setInt(const std::string& key, int value) { write(key, value); }
 
-void SqliteStore::setString(const std::string& key, const std::string& value) {
-    write(key, [&](sqlite3_stmt* upsert) { bindText(upsert, 2, value); });
-}
+void SqliteStore::setString(const std::string& key, const std::string& value) { write(key, value); }
 
 }  // namespace platform

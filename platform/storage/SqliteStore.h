@@ -1,10 +1,11 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
 
 #include "engine/services/KeyValueStore.h"
 
@@ -13,8 +14,8 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-/// The key-value store as one table of a database file that only its owner can read. A write that
-/// fails is reported to the log.
+/// The key-value store as one table of a database file that only its owner can read. A read or
+/// write that fails is reported to the log, and the game goes on with the value that it knew last.
 class SqliteStore final : public engine::KeyValueStore {
 public:
     /// Creates the file if need be. A damaged one is set aside, and a new one begun.
@@ -35,21 +36,27 @@ private:
         void operator()(sqlite3_stmt* statement) const;
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Close>;
-    using Visit = std::function<void(sqlite3_stmt*)>;
+    /// Empty for a key that is unwritten, or holds something else.
+    using Value = std::variant<std::monostate, int, std::string>;
+    struct Known {
+        Value value;
+        bool unsaved = false;
+    };
 
     /// Returns SQLite's result code.
     int open(const std::filesystem::path& file);
     int prepare(const char* sql, Statement& statement);
     int checkIntegrity();
     void setAsideDamaged(const std::filesystem::path& file);
-    /// Calls `take` with the key's row, if it has one of this type.
-    void read(const std::string& key, int type, const Visit& take);
-    void write(const std::string& key, const Visit& bindValue);
+    template <class T>
+    T read(const std::string& key, const T& fallback);
+    void write(const std::string& key, Value value);
 
     std::mutex m_mutex;
     std::unique_ptr<sqlite3, Close> m_database;
     Statement m_select;
     Statement m_upsert;
+    std::map<std::string, Known> m_known;
     std::optional<std::filesystem::path> m_setAside;
 };
 

@@ -94,8 +94,18 @@ TEST_F(Store, ReportsAWriteThatFailsWithoutItsValue) {
 
     using testing::HasSubstr;
     EXPECT_THAT(errors.lines, ElementsAre(AllOf(HasSubstr("userKey"), Not(HasSubstr("secret")))));
+    EXPECT_EQ(store.getString("userKey", ""), "secret");
     store.setInt("later", 1);
-    EXPECT_EQ(store.getInt("later", 0), 1);
+    EXPECT_EQ(SqliteStore(file).getInt("later", 0), 1);
+}
+
+TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {
+    SqliteStore store(file);
+    store.setInt("now_money", 700);
+    execute("ALTER TABLE kv RENAME TO gone");
+    const RecordedErrors errors;
+    EXPECT_EQ(store.getInt("now_money", 0), 700);
+    EXPECT_EQ(errors.lines.size(), 1);
 }
 
 TEST_F(Store, TakesCallsFromSeveralThreads) {
