@@ -119,7 +119,7 @@ TEST_F(RealProgram, CarriesOnWithoutSoundAndAfterADamagedStore) {
     fs::create_directory(data);
     folder.write("data/store.db", "this was a saved game once");
     RunningGame game(data, {"SDL_AUDIODRIVER=none"});
-    game.await("no sound");
+    EXPECT_TRUE(eventually([&] { return game.output().find("no sound") != std::string::npos; }));
     game.await("store.db.damaged");
     const Pixels withMessage = still();
     VirtualDisplay::xdotool({"mousemove", "5", "5", "key", "Escape"});
