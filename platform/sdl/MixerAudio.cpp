@@ -54,6 +54,8 @@ void MixerAudio::open() {
             if (opened) work();
         }
         m_state = opened ? State::Open : State::Silent;
+        // SDL frees what it keeps for a thread only if it started that thread itself.
+        SDL_TLSCleanup();
     });
 }
 
