@@ -16,16 +16,11 @@ struct Uploaded : engine::Picture::Prepared {
 /// Two triangles, in fractions of a frame.
 constexpr std::array<Vec2, 6> CORNERS{{{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}}};
 
-/// Colours are multiplied by their alpha first, so that filtering leaves no dark fringes.
 Texture upload(SDL_Renderer* renderer, const SDL_Surface& surface) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface.w) * surface.h);
-    const int pitch = surface.w * static_cast<int>(sizeof(std::uint32_t));
-    SDL_PremultiplyAlpha(surface.w, surface.h, PIXEL_FORMAT, surface.pixels, surface.pitch,
-                         PIXEL_FORMAT, pixels.data(), pitch);
-
+    const Surface weighted = premultiplied(surface);
     Texture texture(
         SDL_CreateTexture(renderer, PIXEL_FORMAT, SDL_TEXTUREACCESS_STATIC, surface.w, surface.h));
-    SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), pitch);
+    SDL_UpdateTexture(texture.get(), nullptr, weighted->pixels, weighted->pitch);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(
         texture.get(),

@@ -111,6 +111,26 @@ Alpha alphaIn(const SDL_Surface& surface, engine::PixelRect rect) {
     return {(any & ALPHA) != 0, all == ALPHA};
 }
 
+std::uint32_t unpremultiplied(std::uint32_t pixel) {
+    const std::uint32_t alpha = pixel >> 24U;
+    if (alpha == 0 || alpha == 0xFF) return pixel;
+    const auto channel = [&](unsigned shift) {
+        return std::min((pixel >> shift & 0xFFU) * 0xFF / alpha, 0xFFU) << shift;
+    };
+    return (pixel & ALPHA) | channel(16) | channel(8) | channel(0);
+}
+
+/// The short way for a picture that stays upright, as all the large ones do. SDL's filter knows
+/// nothing of alpha, so it is given colours that are weighted already.
+void stretch(const SDL_Surface& source, SDL_Surface& result) {
+    if (alphaIn(source, {0, 0, source.w, source.h}).allOpaque) {
+        SDL_SoftStretchLinear(const_cast<SDL_Surface*>(&source), nullptr, &result, nullptr);
+        return;
+    }
+    SDL_SoftStretchLinear(premultiplied(source).get(), nullptr, &result, nullptr);
+    std::transform(rowOf(result, 0), rowOf(result, result.h), rowOf(result, 0), unpremultiplied);
+}
+
 /// Rounds up, so that neighbouring cells leave no gap, but not for an error of rounding.
 int wholePixels(float length) { return std::max(static_cast<int>(std::ceil(length - 0.01F)), 1); }
 
@@ -133,6 +153,14 @@ Surface partOf(const SDL_Surface& surface, engine::PixelRect rect) {
     return wrap(rowOf(surface, rect.y) + rect.x, rect.width, rect.height, surface.pitch);
 }
 
+Surface premultiplied(const SDL_Surface& source) {
+    Surface result(SDL_CreateRGBSurfaceWithFormat(0, source.w, source.h, PIXEL_BITS, PIXEL_FORMAT));
+    if (!result) throw std::bad_alloc();
+    SDL_PremultiplyAlpha(source.w, source.h, PIXEL_FORMAT, source.pixels, source.pitch,
+                         PIXEL_FORMAT, result->pixels, result->pitch);
+    return result;
+}
+
 Surface resampled(const SDL_Surface& source, const engine::Transform& map) {
     const engine::Rect whole{{}, engine::sizeOf(source.w, source.h)};
     const engine::Rect area = map.bounds(whole);
@@ -147,6 +175,12 @@ Surface resampled(const SDL_Surface& source, const engine::Transform& map) {
     // A picture that shrinks much needs several samples for each pixel, or thin lines break up.
     const float shrink = std::hypot(toSource.xAxis.x, toSource.xAxis.y);
     const int samples = std::clamp(static_cast<int>(shrink + 0.4F), 1, 4);
+    const bool upright = map.xAxis.x > 0 && map.xAxis.y == 0 && map.yAxis.y > 0;
+    if (upright && samples == 1 && std::min(source.w, source.h) > 1) {
+        stretch(source, *result);
+        return result;
+    }
+
     const float spacing = 1 / static_cast<float>(samples);
     std::vector<Vec2> offsets(static_cast<std::size_t>(samples) * samples);
     for (int i = 0; i < samples * samples; ++i) {

@@ -24,6 +24,9 @@ Surface pixelsOf(const engine::Picture& picture, const AssetFolders& assets);
 /// A part of `surface` that shares its pixels.
 Surface partOf(const SDL_Surface& surface, engine::PixelRect rect);
 
+/// A copy whose colours are multiplied by their alpha, so that filtering leaves no dark fringes.
+Surface premultiplied(const SDL_Surface& source);
+
 /// `source` scaled and turned by `map`, which goes from its pixels to the result's, on a surface
 /// just large enough. The map's origin does not matter.
 Surface resampled(const SDL_Surface& source, const engine::Transform& map);

@@ -74,6 +74,17 @@ TEST_F(Rendering, AQuadIsScaledTurnedBlendedAndKeptOutOfTheBars) {
     EXPECT_FALSE(show(drawing));
 }
 
+TEST_F(Rendering, ScalingLeavesNoDarkFringeAtATransparentEdge) {
+    const FrameRef half = makeFrame("", {2, 2, {0xFFFF0000, 0, 0xFFFF0000, 0}});
+    for (const float angle : {0.F, 90.F}) {
+        DrawList quads = filled({255, 0, 0});
+        quads.push_back({half, Transform::translation({300, 500}) * Transform::rotation(angle) *
+                                   Transform::scaling(100, 100)});
+        show({{}, quads});
+        EXPECT_GT(colourAt({400, angle == 0 ? 600.F : 400.F}), 0xFA0000) << angle;
+    }
+}
+
 TEST_F(Rendering, DrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingAll) {
     frames.addSheet("PlayNode.plist");
     const std::array pictures{frames.frame("star.png"), frames.frame("countdown_1.png"),
