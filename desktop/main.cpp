@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,8 +7,6 @@
 #include "engine/Log.h"
 
 int main(int argc, char** argv) {
-    // The other threads allocate little, and what an arena of their own took would never come back.
-    mallopt(M_ARENA_MAX, 1);
     try {
         const auto options = desktop::readOptions({argv, static_cast<std::size_t>(argc)});
         if (!options) return EXIT_SUCCESS;

@@ -39,6 +39,7 @@ struct Cutout {
 struct CutScene {
     DrawList quads;
     std::vector<Cutout> cutouts;
+    bool incoming = false;
 
     bool operator==(const CutScene&) const = default;
 };

@@ -50,11 +50,8 @@ std::vector<Cutout> strip(Size window, float from, float to, float width) {
 
 std::vector<CutScene> Transition::compose(DrawList outgoing, DrawList incoming, Size window,
                                           float progress) const {
-    // Nothing of the new scene shows yet. The frame that built it need not decode its pictures too.
-    if (progress <= 0) incoming.clear();
-
     CutScene old{std::move(outgoing), {}};
-    CutScene next{std::move(incoming), scaled(window, 0, 1)};
+    CutScene next{std::move(incoming), scaled(window, 0, 1), true};
     const float eased = easeOut(progress);
     switch (kind) {
         case Kind::Cut: break;

@@ -18,6 +18,12 @@ constexpr float WHEEL_STEP = 80;
 /// How often a program in the background looks for a signal to quit.
 constexpr int BACKGROUND_WAIT_MS = 250;
 
+// Memory that is new to the process costs more time than decoding a picture into it does. So all
+// threads share one heap, in which the next scene's pictures take the place of the last one's, and
+// what is free goes back to the system only when the screen has been still for some seconds.
+constexpr int LARGEST_REUSED_BLOCK = 16 << 20;
+constexpr double REST_AFTER = 3;
+
 bool isBackKey(const SDL_KeyboardEvent& event) {
     return event.keysym.sym == SDLK_ESCAPE || event.keysym.sym == SDLK_AC_BACK;
 }
@@ -32,7 +38,11 @@ bool isLosingFocus() {
 }  // namespace
 
 FrameLoop::FrameLoop(engine::Engine& engine, engine::Application& application, Window& window)
-    : m_engine(engine), m_application(application), m_window(window) {}
+    : m_engine(engine), m_application(application), m_window(window) {
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, LARGEST_REUSED_BLOCK);
+    mallopt(M_TRIM_THRESHOLD, -1);
+}
 
 void FrameLoop::run() {
     const engine::SceneManager& scenes = m_engine.scenes;
@@ -56,15 +66,15 @@ void FrameLoop::frame(double seconds) {
     m_engine.tick(seconds);
     for (SDL_Event event; SDL_PollEvent(&event) != 0;) handle(event);
     deliverMove();
-    if (m_engine.scenes.isAnimating()) draw();
-
-    // The pictures of the scene that has gone are freed by now, but the allocator would sit on
-    // their memory.
-    const bool wasChangingScene = std::exchange(m_changingScene, m_engine.scenes.isChangingScene());
-    if (wasChangingScene && !m_changingScene) malloc_trim(0);
+    if (m_engine.scenes.isAnimating() && draw()) {
+        m_stillFor = 0;
+    } else if (m_stillFor < REST_AFTER && (m_stillFor += seconds) >= REST_AFTER) {
+        m_window.renderer().dropAsides();
+        malloc_trim(0);
+    }
 }
 
-void FrameLoop::draw() { m_window.renderer().present(m_engine.scenes.draw(), view()); }
+bool FrameLoop::draw() { return m_window.renderer().present(m_engine.scenes.draw(), view()); }
 
 const engine::GlView& FrameLoop::view() {
     engine::GlView& current = m_engine.scenes.glView().value();

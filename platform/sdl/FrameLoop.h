@@ -16,7 +16,8 @@ public:
     void run();
     /// One frame, `seconds` after the last.
     void frame(double seconds);
-    void draw();
+    /// False if nothing has changed.
+    bool draw();
 
 private:
     void handle(const SDL_Event& event);
@@ -32,7 +33,7 @@ private:
     Window& m_window;
     /// A mouse reports far more often than the game draws; only its last move of a frame counts.
     std::optional<engine::Touch> m_move;
-    bool m_changingScene = false;
+    double m_stillFor = 0;
 };
 
 }  // namespace platform

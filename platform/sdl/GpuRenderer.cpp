@@ -47,22 +47,21 @@ void GpuRenderer::paintOver(const engine::DrawList& quads) {
     }
 }
 
-SDL_Texture* GpuRenderer::textureOf(const engine::Picture& picture) {
-    if (!picture.prepared) {
+SDL_Texture* GpuRenderer::textureOf(const std::shared_ptr<const engine::Picture>& picture) {
+    if (!picture->prepared) {
         auto uploaded = std::make_unique<Uploaded>();
-        if (const Surface surface = pixelsOf(picture, assets())) {
+        if (const Surface surface = decoder().take(picture))
             uploaded->texture = upload(sdl(), *surface);
-        }
-        picture.prepared = std::move(uploaded);
+        picture->prepared = std::move(uploaded);
     }
-    return static_cast<Uploaded&>(*picture.prepared).texture.get();
+    return static_cast<Uploaded&>(*picture->prepared).texture.get();
 }
 
 void GpuRenderer::drawBatch(std::span<const engine::Quad> batch) {
-    const engine::Picture& picture = *batch.front().frame->picture;
+    const auto& picture = batch.front().frame->picture;
     SDL_Texture* texture = textureOf(picture);
     if (texture == nullptr) return;
-    const engine::Size whole = engine::sizeOf(picture.bounds.width, picture.bounds.height);
+    const engine::Size whole = engine::sizeOf(picture->bounds.width, picture->bounds.height);
 
     m_vertices.clear();
     for (const engine::Quad& quad : batch) {

@@ -18,7 +18,7 @@ private:
     void showInWindow() override { SDL_RenderPresent(sdl()); }
 
     /// Null if the picture cannot be decoded.
-    SDL_Texture* textureOf(const engine::Picture& picture);
+    SDL_Texture* textureOf(const std::shared_ptr<const engine::Picture>& picture);
     void drawBatch(std::span<const engine::Quad> batch);
 
     std::vector<SDL_Vertex> m_vertices;

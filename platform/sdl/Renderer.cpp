@@ -23,20 +23,34 @@ SDL_Rect rounded(const engine::Rect& rect) {
 
 bool Renderer::present(engine::Drawing drawing, const engine::GlView& view) {
     if (view.frameSize != m_frameSize) invalidate();
+    holdBackUndecoded(drawing);
     if (m_shown == drawing) return false;
+    m_decoder.prepare(drawing.quads);
 
     SDL_SetRenderDrawColor(sdl(), GROUND.red, GROUND.green, GROUND.blue, GROUND.alpha);
     if (!m_shown) fit(view);
     if (drawing.cutScenes.empty()) {
-        dropAsides();
+        for (std::size_t aside = 0; aside < m_asides.size(); ++aside) forget(aside);
         SDL_RenderSetViewport(sdl(), &m_viewport);
         repaint(WINDOW, drawing.quads);
+        m_decoder.clear();
     } else {
         compose(drawing);
     }
     showInWindow();
     m_shown = std::move(drawing);
     return true;
+}
+
+// Hardly anything of a new scene shows in the first frames of its transition, so that need not wait
+// for the scene's pictures.
+void Renderer::holdBackUndecoded(engine::Drawing& drawing) {
+    if (drawing.cutScenes.empty()) m_incomingShown = false;
+    for (engine::CutScene& scene : drawing.cutScenes) {
+        if (!scene.incoming || m_incomingShown) continue;
+        m_incomingShown = m_decoder.prepare(scene.quads);
+        if (!m_incomingShown) scene.quads.clear();
+    }
 }
 
 void Renderer::fit(const engine::GlView& view) {

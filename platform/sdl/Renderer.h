@@ -6,8 +6,7 @@
 
 #include "engine/Drawing.h"
 #include "engine/GlView.h"
-#include "platform/sdl/Owned.h"
-#include "platform/storage/AssetFolders.h"
+#include "platform/sdl/Decoder.h"
 
 namespace platform {
 
@@ -16,13 +15,16 @@ namespace platform {
 class Renderer {
 public:
     Renderer(SdlRenderer sdl, const AssetFolders& assets)
-        : m_sdl(std::move(sdl)), m_assets(assets) {}
+        : m_sdl(std::move(sdl)), m_decoder(assets) {}
     virtual ~Renderer() = default;
 
     /// Does nothing, and returns false, if the window shows this drawing already.
     bool present(engine::Drawing drawing, const engine::GlView& view);
     /// The window has lost what it showed.
     void invalidate() { m_shown = std::nullopt; }
+
+    /// Frees the textures that it keeps for the next transition.
+    void dropAsides();
 
     SDL_Renderer* sdl() const { return m_sdl.get(); }
 
@@ -39,23 +41,24 @@ protected:
     virtual void forget(std::size_t /*target*/) {}
     virtual void showInWindow() = 0;
 
-    const AssetFolders& assets() const { return m_assets; }
+    Decoder& decoder() { return m_decoder; }
     /// The design area in the window.
     const SDL_Rect& viewport() const { return m_viewport; }
     /// From a quad's pixels, counted from its top-left corner, to those of the viewport.
     engine::Transform toViewport(const engine::Quad& quad) const;
 
 private:
+    void holdBackUndecoded(engine::Drawing& drawing);
     void fit(const engine::GlView& view);
-    void dropAsides();
     void clearWindow();
     void compose(const engine::Drawing& drawing);
     SDL_Rect toViewport(const engine::Rect& rect) const;
 
     SdlRenderer m_sdl;
-    const AssetFolders& m_assets;
+    Decoder m_decoder;
     std::array<Texture, 2> m_asides;
     std::optional<engine::Drawing> m_shown;
+    bool m_incomingShown = false;
     engine::Size m_frameSize;
     SDL_Rect m_viewport{};
     engine::Transform m_toViewport;

@@ -70,7 +70,7 @@ std::shared_ptr<const SoftwareRenderer::Stamp> SoftwareRenderer::stampOf(
 std::shared_ptr<const SoftwareRenderer::Stamp> SoftwareRenderer::makeStamp(
     const engine::SpriteFrame& frame, const Transform& map, Stamps& stamps) {
     auto stamp = std::make_shared<Stamp>(Stamp{frame.rect, map});
-    if (!stamps.decoded && !stamps.broken) stamps.decoded = pixelsOf(*frame.picture, assets());
+    if (!stamps.decoded && !stamps.broken) stamps.decoded = decoder().take(frame.picture);
     stamps.broken = !stamps.decoded;
     if (stamps.broken) return stamp;
 

@@ -143,6 +143,18 @@ TEST_F(Rendering, EachTransitionGoesItsOwnWayFromTheOldSceneToTheNew) {
     EXPECT_THAT(pixels(), testing::Each(GROUND));
 }
 
+TEST_F(Rendering, AnIncomingSceneAppearsOnceItsPicturesAreDecoded) {
+    const DrawList title{{frames.file("0.jpg"), {}}};
+    const Drawing halfway{Transition{Transition::Kind::Slide, 1}.compose({}, title, DESIGN, 0.5F),
+                          {}};
+    show(halfway);
+    for (int waits = 0; waits < 10'000 && colourAt({600, 400}) == GROUND; ++waits) {
+        SDL_Delay(1);
+        show(halfway);
+    }
+    EXPECT_NE(colourAt({600, 400}), GROUND);
+}
+
 TEST_F(Rendering, APictureIsDecodedWhenFirstShownAndABrokenOneIsReportedOnce) {
     const RecordedErrors errors;
     folder.write("bad.png",

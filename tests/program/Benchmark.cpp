@@ -112,7 +112,7 @@ void measureRealProgram() {
     game.openShop();
     game.click({161, 768}, "touch item1");
     game.escapeToTitle();
-    pause(2);
+    pause(5);
     report("memory, highest on a tour of all screens", mebibytes(game.id(), "VmHWM"), "MiB", 80);
     report("memory on the title again, after that tour", mebibytes(game.id(), "VmRSS"), "MiB");
 }
@@ -154,7 +154,7 @@ public:
                 for (int second = 0; second < 40; ++second) m_program.loop().frame(1);
             }
             show(game::MainScene::scene(), game::SHRINK_GROW);
-            play(1.1);
+            play(4.5);
             return mebibytes(getpid(), "VmRSS");
         };
         const double before = games(20);
