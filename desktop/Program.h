@@ -9,6 +9,7 @@
 #include "desktop/Options.h"
 #include "desktop/VideoStandIn.h"
 #include "desktop/server/LocalServer.h"
+#include "platform/Heap.h"
 #include "platform/net/CurlTransport.h"
 #include "platform/net/PageProcessRenderer.h"
 #include "platform/sdl/FrameLoop.h"
@@ -31,6 +32,7 @@ private:
     std::map<std::string, std::string> addresses(const Options& options);
 
     // In the order of their making; each may use those before it.
+    platform::Heap m_heap;
     engine::Application& m_application;
     platform::AssetFolders m_assets;
     platform::SqliteStore m_store;

@@ -1,9 +1,9 @@
 #include "platform/sdl/FrameLoop.h"
 
-#include <malloc.h>
-
 #include <chrono>
 #include <thread>
+
+#include "platform/Heap.h"
 
 namespace platform {
 namespace {
@@ -17,11 +17,7 @@ constexpr long MOUSE_TOUCH = -1;
 constexpr float WHEEL_STEP = 80;
 /// How often a program in the background looks for a signal to quit.
 constexpr int BACKGROUND_WAIT_MS = 250;
-
-// Memory that is new to the process costs more time than decoding a picture into it does. So all
-// threads share one heap, in which the next scene's pictures take the place of the last one's, and
-// what is free goes back to the system only when the screen has been still for some seconds.
-constexpr int LARGEST_REUSED_BLOCK = 16 << 20;
+/// Spare memory is given back when the screen has been still for this many seconds.
 constexpr double REST_AFTER = 3;
 
 bool isBackKey(const SDL_KeyboardEvent& event) {
@@ -38,11 +34,7 @@ bool isLosingFocus() {
 }  // namespace
 
 FrameLoop::FrameLoop(engine::Engine& engine, engine::Application& application, Window& window)
-    : m_engine(engine), m_application(application), m_window(window) {
-    mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, LARGEST_REUSED_BLOCK);
-    mallopt(M_TRIM_THRESHOLD, -1);
-}
+    : m_engine(engine), m_application(application), m_window(window) {}
 
 void FrameLoop::run() {
     const engine::SceneManager& scenes = m_engine.scenes;
@@ -70,7 +62,7 @@ void FrameLoop::frame(double seconds) {
         m_stillFor = 0;
     } else if (m_stillFor < REST_AFTER && (m_stillFor += seconds) >= REST_AFTER) {
         m_window.renderer().dropAsides();
-        malloc_trim(0);
+        Heap::giveBack();
     }
 }
 

@@ -153,6 +153,8 @@ public:
                 startFullBoard();
                 for (int second = 0; second < 40; ++second) m_program.loop().frame(1);
             }
+            // Let the last score's page come, so that both readings are of a title menu at rest.
+            play(3);
             show(game::MainScene::scene(), game::SHRINK_GROW);
             play(4.5);
             return mebibytes(getpid(), "VmRSS");
