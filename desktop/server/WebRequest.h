@@ -8,9 +8,12 @@ namespace desktop {
 enum class HttpStatus {
     Ok = 200,
     BadRequest = 400,
+    Forbidden = 403,
     NotFound = 404,
     MethodNotAllowed = 405,
+    LengthRequired = 411,
     TooLarge = 413,
+    HeadTooLarge = 431,
     ServerError = 500,
 };
 

@@ -2,12 +2,21 @@
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "desktop/server/Html.h"
+#include "desktop/server/HttpMessage.h"
+#include "desktop/server/ScoreBook.h"
 #include "platform/net/CurlTransport.h"
 #include "tests/online/Pictures.h"
 #include "tests/online/Waiting.h"
@@ -22,6 +31,7 @@ using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
+using testing::StartsWith;
 
 constexpr const char* SCORE_POST = "/ozzu/score/getMyRank.do";
 constexpr const char* REGISTRATION = "/ozzu/score/scoreReg.do?";
@@ -31,6 +41,82 @@ constexpr const char* BOARD = "/ozzu/bbs/ozzuFree/bbmList.do";
 std::string form(const std::string& points, const std::string& key = "") {
     return "targetCd=TOLVANIBRECK&lvl=1&lvlScore=" + points + "&totalScore=" + points +
            "&userKey=" + key;
+}
+
+/// A post of the score form as a browser would send it, with these headers besides.
+std::string rawPost(const std::string& body, const std::string& headers = "") {
+    return std::string("POST ") + SCORE_POST + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+sockaddr_in addressOf(in_addr_t host, int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(host);
+    return address;
+}
+
+/// A raw connection to the server, which sends exactly what it is given.
+class Visitor {
+public:
+    explicit Visitor(int port) : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const timeval patience{PATIENCE.count(), 0};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        const int yes = 1;
+        setsockopt(m_socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        const sockaddr_in address = addressOf(INADDR_LOOPBACK, port);
+        if (connect(m_socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("cannot reach the server");
+        }
+    }
+    ~Visitor() { close(m_socket); }
+    Visitor(const Visitor&) = delete;
+    Visitor& operator=(const Visitor&) = delete;
+
+    /// False once the server has hung up.
+    bool say(std::string_view bytes) {
+        return send(m_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+
+    /// What the server says until it hangs up, or until it has said `enough` bytes, or until it
+    /// has been silent for too long.
+    std::string hear(std::size_t enough = std::string::npos) {
+        std::string heard;
+        std::array<char, 4096> buffer{};
+        while (heard.size() < enough) {
+            const ssize_t length =
+                recv(m_socket, buffer.data(), std::min(buffer.size(), enough - heard.size()), 0);
+            if (length <= 0) break;
+            heard.append(buffer.data(), length);
+        }
+        return heard;
+    }
+
+    /// The status of the reply to these bytes, or 0 if there is none.
+    int status(std::string_view request) {
+        say(request);
+        const std::string heard = hear();
+        return heard.starts_with("HTTP/1.1 ") ? std::stoi(heard.substr(9, 3)) : 0;
+    }
+
+private:
+    int m_socket;
+};
+
+/// True if another program could take the port too, even asking to share it.
+bool canShare(in_addr_t host, int port) {
+    const int other = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    setsockopt(other, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+    const sockaddr_in address = addressOf(host, port);
+    const bool bound =
+        bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(other);
+    return bound;
 }
 
 /// Each stretch of the text that follows `open` and runs up to `close`.
@@ -61,6 +147,11 @@ protected:
         const std::string success =
             R"({"resultVo":{"completeYn":"Y","resultCd":"1","resultData":{"userKey":")";
         return between(submit(form(std::to_string(points), key)).body, success, '"').at(0);
+    }
+
+    [[nodiscard]] int port() const {
+        const std::string root = server->root();
+        return std::stoi(root.substr(root.rfind(':') + 1));
     }
 
     std::vector<std::string> listedPoints() {
@@ -185,21 +276,20 @@ TEST_F(LocalServerTest, ServesTheGuidesPicturesAndNoOtherFile) {
     }
 }
 
-TEST_F(LocalServerTest, ListensOnOneAddressAndStopsThoughAVisitorKeepsTalking) {
-    const std::string root = server->root();
+TEST_F(LocalServerTest, ListensOnOneAddressAloneAndStopsThoughAVisitorKeepsTalking) {
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::stoi(root.substr(root.rfind(':') + 1)));
     const int visitor = socket(AF_INET, SOCK_STREAM, 0);
     const auto reaches = [&](in_addr_t host) {
-        address.sin_addr.s_addr = htonl(host);
+        address = addressOf(host, port());
         return connect(visitor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     };
     EXPECT_FALSE(reaches(INADDR_LOOPBACK + 1));
     ASSERT_TRUE(reaches(INADDR_LOOPBACK));
     EXPECT_EQ(visit("/").status, 200);
+    EXPECT_FALSE(canShare(INADDR_LOOPBACK, port()));
+    EXPECT_FALSE(canShare(INADDR_ANY, port()));
 
-    // A byte now and then keeps the server's own time-out from ever ending the visit.
+    // A byte now and then would keep a time-out for each read from ever ending the visit.
     auto stopping = std::async(std::launch::async, [this] { server.reset(); });
     bool stopped = false;
     for (auto waited = PATIENCE.zero(); !stopped && waited < PATIENCE; ++waited) {
@@ -208,6 +298,106 @@ TEST_F(LocalServerTest, ListensOnOneAddressAndStopsThoughAVisitorKeepsTalking) {
     }
     close(visitor);
     EXPECT_TRUE(stopped);
+}
+
+TEST_F(LocalServerTest, VisitorsWhoTrickleTheirRequestsHoldNobodyUp) {
+    // Each keeps several connections open, sending a byte of a header now and then, and
+    // reconnects whenever the server hangs up on it.
+    constexpr int TRICKLERS = 6;
+    std::atomic<bool> done = false;
+    std::atomic<int> hungUp = 0;
+    std::vector<std::jthread> tricklers;
+    tricklers.reserve(TRICKLERS);
+    for (int trickler = 0; trickler < TRICKLERS; ++trickler) {
+        tricklers.emplace_back([&] {
+            for (auto until = std::chrono::steady_clock::now() + 2 * PATIENCE;
+                 !done && std::chrono::steady_clock::now() < until;) {
+                Visitor visitor(port());
+                visitor.say("GET / HTTP/1.1\r\n");
+                while (!done && std::chrono::steady_clock::now() < until && visitor.say("X")) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                }
+                if (!done) ++hungUp;
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    EXPECT_EQ(submit(form("300")).status, 200);
+    EXPECT_THAT(listedPoints(), ElementsAre("300"));
+    // Nor can one of them talk for ever.
+    for (auto waited = PATIENCE.zero(); hungUp == 0 && waited < PATIENCE; ++waited) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    done = true;
+    EXPECT_GT(hungUp, 0);
+}
+
+TEST_F(LocalServerTest, RefusesPostsFromOtherSitesPages) {
+    const auto posted = [this](const std::string& origin) {
+        return Visitor(port()).status(rawPost(form("300"), origin));
+    };
+
+    EXPECT_EQ(posted("Origin: http://example.com\r\n"), 403);
+    EXPECT_EQ(posted("Origin: null\r\n"), 403);
+    EXPECT_EQ(posted("Origin: " + server->root() + ".example.com\r\n"), 403);
+    EXPECT_TRUE(listedPoints().empty());
+    EXPECT_EQ(posted("Origin: " + server->root() + "\r\n"), 200);
+    EXPECT_EQ(posted(""), 200);
+    EXPECT_THAT(listedPoints(), ElementsAre("300", "300"));
+}
+
+TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
+    const std::string body = form("5");
+    const std::string post = std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n";
+    const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
+    const std::vector<std::pair<std::string, int>> statuses{
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+        {"GET /?lvl=0&&x=%41+b& HTTP/1.0\r\nA:\r\n\r\n", 200},
+        {"DELETE / HTTP/1.1\r\n\r\n", 405},
+        {"GET /\r\n\r\n", 400},
+        {"GET / HTTP/2\r\n\r\n", 400},
+        {"GET  / HTTP/1.1\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nNo colon\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nA: b\x01\r\n\r\n", 400},
+        {"GET /?userKey=%4 HTTP/1.1\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\nA: " + std::string(desktop::http::MAX_HEAD_BYTES, 'a'), 431},
+        {post + formType + "\r\n" + body, 411},
+        {post + formType + "Transfer-Encoding: chunked\r\n\r\n5\r\nlvl=1\r\n0\r\n\r\n", 411},
+        {post + formType + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
+        {post + formType + "Content-Length: -5\r\n\r\n", 400},
+        {post + formType + "Content-Length: 99999999999999999999999\r\n\r\n", 413},
+        // Refused before its body, which never comes.
+        {post + formType + "Content-Length: 5000\r\n\r\n", 413},
+        {post + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
+        {rawPost(body), 200},
+    };
+    for (const auto& [request, status] : statuses) {
+        EXPECT_EQ(Visitor(port()).status(request), status) << request.substr(0, 80);
+    }
+    EXPECT_THAT(listedPoints(), ElementsAre("5"));
+
+    Visitor asker(port());
+    asker.say("HEAD / HTTP/1.1\r\n\r\n");
+    const std::string head = asker.hear();
+    EXPECT_THAT(head, AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr("Content-Length: ")));
+    EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+}
+
+TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
+    const std::string body = form("5");
+    const std::string request = rawPost(body, "Expect: 100-continue\r\n");
+    Visitor visitor(port());
+
+    for (const char letter : request.substr(0, request.size() - body.size())) {
+        visitor.say({&letter, 1});
+    }
+    const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+    EXPECT_EQ(visitor.hear(proceed.size()), proceed);
+    for (const char letter : body) visitor.say({&letter, 1});
+    EXPECT_THAT(visitor.hear(),
+                AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr(R"("completeYn":"Y")")));
 }
 
 TEST(Html, EscapesWhatFillsATemplateAndNeverExpandsIt) {
