@@ -29,6 +29,21 @@ constexpr const char* SCHEMA = R"(
         SELECT *, rank() OVER (ORDER BY points DESC) AS place FROM scores;
 )";
 
+/// Each game that comes in pushes out those that are neither among the best nor among the latest,
+/// so that no number of posts can fill the disk. The game just posted stays, for its page.
+std::string keepingFew() {
+    return "DROP TRIGGER IF EXISTS keep_few;"
+           "CREATE TRIGGER keep_few AFTER INSERT ON scores BEGIN"
+           "    DELETE FROM scores"
+           "    WHERE id NOT IN (SELECT id FROM scores ORDER BY points DESC, id LIMIT " +
+           std::to_string(ScoreBook::BEST_KEPT) +
+           ")"
+           "    AND id NOT IN (SELECT id FROM scores ORDER BY id DESC LIMIT " +
+           std::to_string(ScoreBook::LATEST_KEPT) +
+           ");"
+           "END;";
+}
+
 /// One SQL statement with its parameters bound.
 class Query {
 public:
@@ -150,7 +165,8 @@ sqlite3* ScoreBook::database() {
     const int opening = sqlite3_open_v2(m_file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     decltype(m_database) opened(handle, sqlite3_close);
     if (opening != SQLITE_OK || sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS) != SQLITE_OK ||
-        sqlite3_exec(handle, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(handle, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(handle, keepingFew().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         throw std::runtime_error(sqlite3_errmsg(handle));
     }
     m_database = std::move(opened);

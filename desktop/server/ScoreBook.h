@@ -25,6 +25,10 @@ struct Score {
 /// Every member throws `std::runtime_error` if the database fails.
 class ScoreBook {
 public:
+    /// The games that are kept: the best, and besides them the latest. Ranks are among these.
+    static constexpr int BEST_KEPT = 1000;
+    static constexpr int LATEST_KEPT = 100;
+
     explicit ScoreBook(std::filesystem::path file);
 
     /// Records a game and returns its player's key: `userKey` if it was issued here, or a new one.

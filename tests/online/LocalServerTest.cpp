@@ -400,6 +400,23 @@ TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
                 AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr(R"("completeYn":"Y")")));
 }
 
+TEST_F(LocalServerTest, AFloodOfPostsKeepsOnlyTheBestAndTheLatestGames) {
+    using desktop::ScoreBook;
+    play(1'000'000);
+    for (int game = 0; game < ScoreBook::BEST_KEPT + ScoreBook::LATEST_KEPT; ++game) {
+        ASSERT_EQ(Visitor(port()).status(rawPost(form(std::to_string(game % 100)))), 200);
+    }
+    const std::string key = play(0);
+
+    const std::string page = visit(REGISTRATION + form("0", key)).body;
+    const std::string rank = between(page, R"(class="rank">Rank )", '<').at(0);
+    std::string count = rank.substr(rank.find(" of ") + 4);
+    std::erase(count, ',');
+    EXPECT_LE(std::stoi(count), ScoreBook::BEST_KEPT + ScoreBook::LATEST_KEPT);
+    EXPECT_GE(std::stoi(count), ScoreBook::BEST_KEPT);
+    EXPECT_EQ(listedPoints().at(0), "1,000,000");
+}
+
 TEST(Html, EscapesWhatFillsATemplateAndNeverExpandsIt) {
     using desktop::Html;
 
