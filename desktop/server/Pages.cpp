@@ -31,9 +31,10 @@ constexpr std::array<GuideItem, 11> ITEMS{{
     {11, "Block eraser", "6 seconds to tap a block away.", 7000},
 }};
 
+constexpr std::string_view PORTRAIT = "icon.png";
+constexpr std::string_view FIREWORKS = "levelclear_5.png";
 /// The pictures that the templates name.
-constexpr std::array<std::string_view, 3> ILLUSTRATIONS{"icon.png", "levelclear_5.png",
-                                                        "story_5.png"};
+constexpr std::array<std::string_view, 3> ILLUSTRATIONS{PORTRAIT, FIREWORKS, "story_5.png"};
 constexpr std::array<std::string_view, 3> MEDALS{"gold", "silver", "bronze"};
 
 std::string pictureOf(const GuideItem& item) {
@@ -119,9 +120,12 @@ Html result(const Score& game, int gameCount, std::span<const Score> leaders) {
         rows += scoreRow(game, true);
     }
     rows += vacantRows(leaders.size());
+    // A first game of no points ranks first too, but it is no record.
     const bool isBest = game.rank == 1 && game.points > 0;
     return framed("Your score",
                   Html::fill(RESULT_HTML, {{"heading", Html(isBest ? "Top score!" : "Your score")},
+                                           {"picture", Html(isBest ? FIREWORKS : PORTRAIT)},
+                                           {"look", Html(isBest ? "" : "portrait")},
                                            {"points", number(game.points)},
                                            {"rank", number(game.rank)},
                                            {"games", number(gameCount)},

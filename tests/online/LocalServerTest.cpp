@@ -417,6 +417,21 @@ TEST_F(LocalServerTest, AFloodOfPostsKeepsOnlyTheBestAndTheLatestGames) {
     EXPECT_EQ(listedPoints().at(0), "1,000,000");
 }
 
+TEST_F(LocalServerTest, OnlyARealRecordIsCelebrated) {
+    // The heading and the picture of a game's result.
+    const auto resultOf = [this](int points) {
+        const std::string page =
+            visit(REGISTRATION + form(std::to_string(points), play(points))).body;
+        const std::vector<std::string> pictures = between(page, R"(<img src="/pictures/)", '"');
+        return between(page, "<h1>", '<').at(0) + " " + pictures.at(0);
+    };
+
+    EXPECT_EQ(resultOf(0), "Your score icon.png");
+    EXPECT_EQ(resultOf(500), "Top score! levelclear_5.png");
+    EXPECT_EQ(resultOf(200), "Your score icon.png");
+    EXPECT_EQ(resultOf(900), "Top score! levelclear_5.png");
+}
+
 TEST(Html, EscapesWhatFillsATemplateAndNeverExpandsIt) {
     using desktop::Html;
 
