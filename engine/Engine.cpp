@@ -27,6 +27,7 @@ bool Engine::launch(Application& application) {
 }
 
 void Engine::tick(double seconds) {
+    services.store.retryWaiting();
     if (!scenes.isAnimating()) return;
     scenes.advance(seconds);
     mailbox->deliver();

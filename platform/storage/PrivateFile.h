@@ -12,15 +12,22 @@ namespace platform {
 
 /// Makes sure that the file exists, and that only its owner can read it. SQLite would let
 /// everybody, but it keeps the permissions that it finds, and gives them to its side files too.
-/// Throws std::system_error if the file cannot be written.
-inline void createForOwnerOnly(const std::filesystem::path& file) {
+/// Returns false, and changes nothing, if the name is a symbolic link or anything else but a plain
+/// file; what a link points to is left alone. Throws std::system_error if the file cannot be
+/// written.
+inline bool createForOwnerOnly(const std::filesystem::path& file) {
     constexpr mode_t OWNER_ONLY = S_IRUSR | S_IWUSR;
-    const int descriptor = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, OWNER_ONLY);
+    const int descriptor =
+        open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, OWNER_ONLY);
+    if (descriptor < 0 && errno == ELOOP) return false;
     if (descriptor < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
     }
-    fchmod(descriptor, OWNER_ONLY);
+    struct stat status {};
+    const bool plain = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (plain) fchmod(descriptor, OWNER_ONLY);
     close(descriptor);
+    return plain;
 }
 
 }  // namespace platform

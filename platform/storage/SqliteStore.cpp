@@ -13,8 +13,13 @@ namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr int BUSY_TIMEOUT_MS = 2000;
+/// Opening may wait for another program to finish with the file.
+constexpr int OPENING_PATIENCE_MS = 2000;
+/// Beyond this a write waits in memory instead, and the game goes on.
+constexpr int WRITING_PATIENCE_MS = 5;
+constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(100);
 
 constexpr const char* SET_UP =
     "PRAGMA journal_mode = WAL;"
@@ -27,9 +32,13 @@ constexpr const char* UPSERT =
     "WHERE value IS NOT ?2 OR typeof(value) IS NOT typeof(?2)";
 
 /// A plain error can only come from our own statements not fitting the file's table.
+/// So is a file that is not a plain one.
 bool meansDamage(int result) {
-    return result == SQLITE_CORRUPT || result == SQLITE_NOTADB || result == SQLITE_ERROR;
+    return result == SQLITE_CORRUPT || result == SQLITE_NOTADB || result == SQLITE_ERROR ||
+           result == SQLITE_CANTOPEN_SYMLINK;
 }
+
+bool existsHere(const fs::path& file) { return fs::exists(fs::symlink_status(file)); }
 
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -51,7 +60,82 @@ std::variant<std::monostate, int, std::string> valueOf(sqlite3_stmt* row) {
     }
 }
 
+/// A value of the other type than asked reads as the fallback.
+template <class T>
+T typed(const std::variant<std::monostate, int, std::string>& value, const T& fallback) {
+    const T* typedValue = std::get_if<T>(&value);
+    return typedValue != nullptr ? *typedValue : fallback;
+}
+
 }  // namespace
+
+/// The store inside the transaction that writes what waits. After the first failure it does
+/// nothing more, as SQLite may have ended the transaction by then.
+class SqliteStore::InFile final : public engine::KeyValueStore {
+public:
+    InFile(SqliteStore& store, std::vector<Write>& written) : m_store(store), m_written(written) {}
+
+    bool failed() const { return m_failed; }
+    void put(const std::string& key, const Value& value) {
+        if (m_failed) return;
+        m_failed = !m_store.upsert(key, value);
+        if (!m_failed) m_written.push_back({key, value});
+    }
+
+    int getInt(const std::string& key, int fallback) override { return typed(get(key), fallback); }
+    std::string getString(const std::string& key, const std::string& fallback) override {
+        return typed(get(key), fallback);
+    }
+    void setInt(const std::string& key, int value) override { put(key, value); }
+    void setString(const std::string& key, const std::string& value) override { put(key, value); }
+    void transact(const Change& change) override { change(*this); }
+
+private:
+    Value get(const std::string& key) {
+        if (m_failed) return {};
+        sqlite3_stmt* select = m_store.m_select.get();
+        bindText(select, 1, key);
+        Value value;
+        switch (sqlite3_step(select)) {
+            case SQLITE_ROW: value = valueOf(select); break;
+            case SQLITE_DONE: break;
+            default: m_failed = true;
+        }
+        sqlite3_reset(select);
+        return value;
+    }
+
+    SqliteStore& m_store;
+    std::vector<Write>& m_written;
+    bool m_failed = false;
+};
+
+/// What a change that has to wait does to the values that the game reads meanwhile.
+class SqliteStore::AsKnown final : public engine::KeyValueStore {
+public:
+    explicit AsKnown(SqliteStore& store) : m_store(store) {}
+
+    const std::vector<std::string>& written() const { return m_written; }
+
+    int getInt(const std::string& key, int fallback) override {
+        return typed(m_store.known(key), fallback);
+    }
+    std::string getString(const std::string& key, const std::string& fallback) override {
+        return typed(m_store.known(key), fallback);
+    }
+    void setInt(const std::string& key, int value) override { put(key, value); }
+    void setString(const std::string& key, const std::string& value) override { put(key, value); }
+    void transact(const Change& change) override { change(*this); }
+
+private:
+    void put(const std::string& key, Value value) {
+        m_store.m_known[key] = {std::move(value), true};
+        m_written.push_back(key);
+    }
+
+    SqliteStore& m_store;
+    std::vector<std::string> m_written;
+};
 
 void SqliteStore::Close::operator()(sqlite3* database) const { sqlite3_close(database); }
 
@@ -69,15 +153,19 @@ SqliteStore::SqliteStore(const fs::path& file) {
 }
 
 int SqliteStore::open(const fs::path& file) {
-    createForOwnerOnly(file);
+    m_database = nullptr;
+    if (!createForOwnerOnly(file)) return SQLITE_CANTOPEN_SYMLINK;
     sqlite3* database = nullptr;
-    int result = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
+    int result = sqlite3_open_v2(file.c_str(), &database,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     m_database.reset(database);
-    if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, BUSY_TIMEOUT_MS);
+    if (result != SQLITE_OK) return sqlite3_extended_errcode(database);
+    result = sqlite3_busy_timeout(database, OPENING_PATIENCE_MS);
     if (result == SQLITE_OK) result = checkIntegrity();
     if (result == SQLITE_OK) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
     if (result == SQLITE_OK) result = prepare(SELECT, m_select);
     if (result == SQLITE_OK) result = prepare(UPSERT, m_upsert);
+    if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, WRITING_PATIENCE_MS);
     return result;
 }
 
@@ -98,24 +186,24 @@ int SqliteStore::checkIntegrity() {
 
 void SqliteStore::setAsideDamaged(const fs::path& file) {
     // Closing would otherwise fold the log into the damaged file, and delete it.
-    sqlite3_db_config(m_database.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (m_database)
+        sqlite3_db_config(m_database.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     m_select = nullptr;
     m_upsert = nullptr;
     m_database = nullptr;
 
+    // A link is moved itself, and not what it points to.
     std::string name = file.string() + ".damaged";
-    for (int number = 2; fs::exists(name); ++number) {
+    for (int number = 2; existsHere(name); ++number) {
         name = file.string() + ".damaged-" + std::to_string(number);
     }
     for (const char* suffix : {"-wal", "-shm", ""}) {
-        if (fs::exists(file.string() + suffix)) fs::rename(file.string() + suffix, name + suffix);
+        if (existsHere(file.string() + suffix)) fs::rename(file.string() + suffix, name + suffix);
     }
     m_setAside = name;
 }
 
-template <class T>
-T SqliteStore::read(const std::string& key, const T& fallback) {
-    const std::scoped_lock lock(m_mutex);
+const SqliteStore::Value& SqliteStore::known(const std::string& key) {
     Known& known = m_known[key];
     if (!known.unsaved) {
         sqlite3_stmt* select = m_select.get();
@@ -129,12 +217,16 @@ T SqliteStore::read(const std::string& key, const T& fallback) {
         }
         sqlite3_reset(select);
     }
-    const T* value = std::get_if<T>(&known.value);
-    return value != nullptr ? *value : fallback;
+    return known.value;
 }
 
-void SqliteStore::write(const std::string& key, Value value) {
+template <class T>
+T SqliteStore::read(const std::string& key, const T& fallback) {
     const std::scoped_lock lock(m_mutex);
+    return typed(known(key), fallback);
+}
+
+bool SqliteStore::upsert(const std::string& key, const Value& value) {
     sqlite3_stmt* upsert = m_upsert.get();
     bindText(upsert, 1, key);
     if (const int* number = std::get_if<int>(&value)) {
@@ -142,11 +234,81 @@ void SqliteStore::write(const std::string& key, Value value) {
     } else {
         bindText(upsert, 2, std::get<std::string>(value));
     }
-    const bool saved = sqlite3_step(upsert) == SQLITE_DONE;
-    if (!saved)
-        engine::logError("cannot save \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
+    const bool written = sqlite3_step(upsert) == SQLITE_DONE;
     sqlite3_reset(upsert);
-    m_known[key] = {std::move(value), !saved};
+    return written;
+}
+
+void SqliteStore::write(const std::string& key, Value value) {
+    const std::scoped_lock lock(m_mutex);
+    // Blind writes of one key in one transaction: only the last counts.
+    auto replaced = m_waiting.rbegin();
+    for (; replaced != m_waiting.rend(); ++replaced) {
+        const Write* earlier = std::get_if<Write>(&*replaced);
+        if (earlier == nullptr || earlier->key == key) break;
+    }
+    if (replaced != m_waiting.rend() && std::holds_alternative<Write>(*replaced)) {
+        std::get<Write>(*replaced).value = value;
+    } else {
+        m_waiting.emplace_back(Write{key, value});
+    }
+    m_known[key] = {std::move(value), true};
+    if (!save()) engine::logError("cannot save \"%s\" yet: %s", key.c_str(), m_error.c_str());
+}
+
+void SqliteStore::transact(const Change& change) {
+    const std::scoped_lock lock(m_mutex);
+    m_waiting.emplace_back(change);
+    if (save()) return;
+    AsKnown asKnown(*this);
+    change(asKnown);
+    for (const std::string& key : asKnown.written())
+        engine::logError("cannot save \"%s\" yet: %s", key.c_str(), m_error.c_str());
+}
+
+bool SqliteStore::save() {
+    m_lastTry = Clock::now();
+    if (m_waiting.empty()) return true;
+    sqlite3* database = m_database.get();
+    const auto execute = [database](const char* sql) {
+        return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+
+    std::vector<Write> written;
+    InFile inFile(*this, written);
+    bool saved = execute("BEGIN IMMEDIATE");
+    for (auto waiting = m_waiting.begin(); saved && waiting != m_waiting.end(); ++waiting) {
+        if (const Write* plain = std::get_if<Write>(&*waiting)) {
+            inFile.put(plain->key, plain->value);
+        } else {
+            std::get<Change> (*waiting)(inFile);
+        }
+        saved = !inFile.failed();
+    }
+    if (saved) saved = execute("COMMIT");
+    if (!saved) {
+        m_error = sqlite3_errmsg(database);
+        if (sqlite3_get_autocommit(database) == 0) execute("ROLLBACK");
+        return false;
+    }
+
+    if (!m_error.empty()) engine::logLine("saved the %zu writes that waited", m_waiting.size());
+    m_waiting.clear();
+    m_error.clear();
+    for (auto& [key, known] : m_known) known.unsaved = false;
+    for (Write& write : written) m_known[write.key] = {std::move(write.value), false};
+    return true;
+}
+
+void SqliteStore::retryWaiting() {
+    const std::scoped_lock lock(m_mutex);
+    if (!m_waiting.empty() && Clock::now() - m_lastTry >= RETRY_INTERVAL) save();
+}
+
+std::size_t SqliteStore::saveWaiting() {
+    const std::scoped_lock lock(m_mutex);
+    save();
+    return m_waiting.size();
 }
 
 int SqliteStore::getInt(const std::string& key, int fallback) { return read(key, fallback); }

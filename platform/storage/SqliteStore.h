@@ -1,11 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/services/KeyValueStore.h"
 
@@ -14,12 +17,13 @@ struct sqlite3_stmt;
 
 namespace platform {
 
-/// The key-value store as one table of a database file that only its owner can read. A read or
-/// write that fails is reported to the log, and the game goes on with the value that it knew last.
+/// The key-value store as one table of a database file that only its owner can read. A read that
+/// fails gives the value known last. A write that the file does not take within a few milliseconds
+/// waits, is reported to the log, and is tried again on the next write or retry.
 class SqliteStore final : public engine::KeyValueStore {
 public:
-    /// Creates the file if need be. A damaged one is set aside, and a new one begun.
-    /// Throws std::runtime_error if the file cannot be written.
+    /// Creates the file if need be. A damaged one, or a symbolic link, is set aside, and a new one
+    /// begun. Throws std::runtime_error if the file cannot be written.
     explicit SqliteStore(const std::filesystem::path& file);
 
     /// Where a damaged file went, if there was one.
@@ -29,6 +33,12 @@ public:
     std::string getString(const std::string& key, const std::string& fallback) override;
     void setInt(const std::string& key, int value) override;
     void setString(const std::string& key, const std::string& value) override;
+    void transact(const Change& change) override;
+    /// At most every tenth of a second.
+    void retryWaiting() override;
+
+    /// Tries to write what waits now. Returns how many writes still wait.
+    std::size_t saveWaiting();
 
 private:
     struct Close {
@@ -42,21 +52,38 @@ private:
         Value value;
         bool unsaved = false;
     };
+    struct Write {
+        std::string key;
+        Value value;
+    };
+    class InFile;
+    class AsKnown;
 
     /// Returns SQLite's result code.
     int open(const std::filesystem::path& file);
     int prepare(const char* sql, Statement& statement);
     int checkIntegrity();
     void setAsideDamaged(const std::filesystem::path& file);
+    /// The value in the file, or the one that waits for it. The caller holds the mutex.
+    const Value& known(const std::string& key);
     template <class T>
     T read(const std::string& key, const T& fallback);
     void write(const std::string& key, Value value);
+    /// The caller holds the mutex.
+    bool upsert(const std::string& key, const Value& value);
+    /// Writes all that waits in one transaction. The caller holds the mutex.
+    bool save();
 
     std::mutex m_mutex;
     std::unique_ptr<sqlite3, Close> m_database;
     Statement m_select;
     Statement m_upsert;
     std::map<std::string, Known> m_known;
+    /// In the order asked; a write of a key replaces the one before it if no change lies between.
+    std::vector<std::variant<Write, Change>> m_waiting;
+    std::chrono::steady_clock::time_point m_lastTry;
+    /// Why the last try failed.
+    std::string m_error;
     std::optional<std::filesystem::path> m_setAside;
 };
 

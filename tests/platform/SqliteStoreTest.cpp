@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "tests/support/RecordedErrors.h"
+#include "tests/support/StoreLock.h"
 #include "tests/support/TempFolder.h"
 
 namespace tests {
@@ -18,6 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SqliteStore;
+using testing::HasSubstr;
+
+/// Buys one item for 1000 points, as the shop does.
+void buy(engine::KeyValueStore& store, const std::string& item) {
+    store.transact([item](engine::KeyValueStore& stored) {
+        stored.setInt(item, stored.getInt(item, 0) + 1);
+        stored.setInt("now_money", stored.getInt("now_money", 0) - 1000);
+    });
+}
 
 class Store : public testing::Test {
 protected:
@@ -92,11 +103,76 @@ TEST_F(Store, ReportsAWriteThatFailsWithoutItsValue) {
     store.setString("userKey", "secret");
     setrlimit(RLIMIT_FSIZE, &normal);
 
-    using testing::HasSubstr;
     EXPECT_THAT(errors.lines, ElementsAre(AllOf(HasSubstr("userKey"), Not(HasSubstr("secret")))));
     EXPECT_EQ(store.getString("userKey", ""), "secret");
     store.setInt("later", 1);
-    EXPECT_EQ(SqliteStore(file).getInt("later", 0), 1);
+    SqliteStore again(file);
+    EXPECT_EQ(again.getInt("later", 0), 1);
+    EXPECT_EQ(again.getString("userKey", ""), "secret");
+}
+
+TEST_F(Store, KeepsWhatALockedFileCannotTakeUntilItCan) {
+    SqliteStore store(file);
+    store.setInt("now_money", 50000);
+    const RecordedErrors errors;
+    {
+        StoreLock other(file);
+        const auto start = std::chrono::steady_clock::now();
+        buy(store, "item1");
+        store.setInt("nowStage", 3);
+        store.setInt("nowStage", 4);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1))
+            << "waited for the lock";
+        EXPECT_EQ(store.getInt("item1", 0), 1);
+        EXPECT_EQ(store.getInt("now_money", 0), 49000);
+        EXPECT_EQ(store.getInt("nowStage", 0), 4);
+        store.retryWaiting();
+        // Meanwhile the other program earns.
+        other.execute("UPDATE kv SET value = value + 5000 WHERE key = 'now_money'");
+    }
+    EXPECT_THAT(errors.lines, Contains(HasSubstr("cannot save \"item1\"")));
+
+    buy(store, "item2");
+    {
+        SqliteStore again(file);
+        for (const auto& [key, value] :
+             {std::pair("item1", 1), {"item2", 1}, {"now_money", 53000}, {"nowStage", 4}}) {
+            EXPECT_EQ(again.getInt(key, 0), value) << key;
+        }
+    }
+
+    // With no write after it, the frame loop's retries write it.
+    std::optional<StoreLock> other(file);
+    store.setInt("nowStage", 5);
+    other.reset();
+    for (int tries = 0; tries < 100 && SqliteStore(file).getInt("nowStage", 0) != 5; ++tries) {
+        store.retryWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(SqliteStore(file).getInt("nowStage", 0), 5);
+    EXPECT_EQ(store.saveWaiting(), 0);
+}
+
+TEST_F(Store, SetsALinkAsideAndLeavesWhatItPointsToAlone) {
+    const fs::path target = folder.write("elsewhere", "somebody else's file");
+    constexpr auto READABLE = fs::perms(0644);
+    fs::permissions(target, READABLE);
+    const fs::path nothing = folder.path() / "nothing";
+    for (const fs::path& pointee : {target, nothing}) {
+        fs::create_symlink(pointee, file);
+        {
+            SqliteStore store(file);
+            ASSERT_TRUE(store.setAside());
+            EXPECT_EQ(fs::read_symlink(*store.setAside()), pointee);
+            store.setInt("now_money", 1);
+            EXPECT_EQ(SqliteStore(file).getInt("now_money", 0), 1);
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+    }
+    EXPECT_EQ(contentsOf(target), "somebody else's file");
+    EXPECT_EQ(fs::status(target).permissions(), READABLE);
+    EXPECT_FALSE(fs::exists(nothing));
 }
 
 TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {
@@ -131,6 +207,7 @@ TEST_F(Store, HoldsEveryWriteThatHadReturnedWhenKilled) {
             SqliteStore store(file);
             for (int next = store.getInt("count", 0) + 1;; ++next) {
                 store.setInt("count", next);
+                buy(store, "item1");
                 if (write(channel[1], &next, sizeof next) < 0) _exit(1);
             }
         }
@@ -148,6 +225,7 @@ TEST_F(Store, HoldsEveryWriteThatHadReturnedWhenKilled) {
         SqliteStore store(file);
         ASSERT_FALSE(store.setAside());
         ASSERT_GE(store.getInt("count", 0), returned);
+        ASSERT_EQ(store.getInt("now_money", 0), -1000 * store.getInt("item1", 0));
     }
     EXPECT_GE(returned, 80);
 }

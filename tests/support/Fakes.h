@@ -24,6 +24,10 @@ public:
     }
     void setInt(const std::string& key, int value) override { set(key, value); }
     void setString(const std::string& key, const std::string& value) override { set(key, value); }
+    void transact(const Change& change) override {
+        const std::scoped_lock lock(m_mutex);
+        change(*this);
+    }
 
 private:
     template <class T>
@@ -39,7 +43,7 @@ private:
         m_values[key] = value;
     }
 
-    std::mutex m_mutex;
+    std::recursive_mutex m_mutex;
     std::map<std::string, std::variant<int, std::string>> m_values;
 };
 
