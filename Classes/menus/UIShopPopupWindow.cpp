@@ -77,27 +77,41 @@ void UIShopPopupWindow::changeQuantity(int change) {
     const int cost = m_PriceList[m_ItemNum - 1] * quantity;
 
     if (change > 0 && cost > m_Money) {
-        addChild(playingSprite({frameCache().frame("nopoint.png")}, NOTICE_FRAME_TIME, {320, 600},
-                               nopointEnd),
-                 NOTICE_Z);
+        showNoPoints();
         return;
     }
     m_CostLabel->setText(format("-%d", cost));
     m_CountLabel->setText(std::to_string(quantity));
 }
 
-// The stock is written first: if the program dies between the two writes, the player has not paid
-// for nothing.
-void UIShopPopupWindow::buy() {
-    const int owned = stockOf(m_ItemNum);
-    logLine("itemCnt %d", owned);
-    const int stock = owned + numberOn(*m_CountLabel);
-    setStockOf(m_ItemNum, stock);
-    m_Money += numberOn(*m_CostLabel);
-    store().setInt(keys::WALLET, m_Money);
+void UIShopPopupWindow::showNoPoints() {
+    addChild(playingSprite({frameCache().frame("nopoint.png")}, NOTICE_FRAME_TIME, {320, 600},
+                           nopointEnd),
+             NOTICE_Z);
+}
 
-    m_Owner->moneyLabel->setText(std::to_string(m_Money));
-    m_Owner->addItemCnt(m_ItemNum, stock);
+// The wallet may have changed since the popup opened: the purchase pays from the wallet as it is
+// stored now, and the stock and the wallet change together or not at all.
+void UIShopPopupWindow::buy() {
+    const int item = m_ItemNum;
+    logLine("itemCnt %d", stockOf(item));
+    const int quantity = numberOn(*m_CountLabel);
+    const int price = m_PriceList[item - 1];
+    if (quantity > 0) {
+        if (store().getInt(keys::WALLET, 0) < price * quantity) {
+            showNoPoints();
+            return;
+        }
+        store().transact([item, quantity, price](KeyValueStore& stored) {
+            const std::string stockKey = keys::itemStock(item);
+            const int owned = std::max(stored.getInt(stockKey, 0), 0);
+            const int bought = std::min(quantity, std::numeric_limits<int>::max() - owned);
+            stored.setInt(stockKey, owned + bought);
+            stored.setInt(keys::WALLET, stored.getInt(keys::WALLET, 0) - price * bought);
+        });
+    }
+    m_Owner->moneyLabel->setText(std::to_string(store().getInt(keys::WALLET, 0)));
+    m_Owner->addItemCnt(item, stockOf(item));
     closePopup();
 }
 

@@ -21,7 +21,9 @@ private:
     void initMakeView();
     void touchButton(engine::Button& sender, engine::TouchEventType type);
     void changeQuantity(int change);
+    /// Pays from the wallet as stored at this moment; shows the no-money notice if it cannot.
     void buy();
+    void showNoPoints();
     static void nopointEnd(Node& notice) { notice.removeFromParent(); }
 
     int m_ItemNum = 0;
