@@ -75,6 +75,29 @@ Program::Program(const Options& options)
     }
 }
 
+bool Program::run() {
+    std::optional<int> told;
+    for (;;) {
+        m_loop.run();
+        const std::size_t waiting = m_store.saveWaiting();
+        if (waiting == 0) return true;
+        const char* plural = waiting == 1 ? "" : "s";
+        // A second quit leaves, unless what waited has been saved in between.
+        if (told == m_store.troubles()) {
+            engine::logError("quitting with %zu change%s to the saved game unsaved", waiting,
+                             plural);
+            return false;
+        }
+        engine::logError("%zu change%s to the saved game not saved yet", waiting, plural);
+        engine::showMessageBox(
+            "Your latest progress is not saved yet: the saved game cannot be written just now. "
+            "It will be, as soon as it can. Quit again to leave without it.",
+            game::MESSAGE_TITLE);
+        told = m_store.troubles();
+        m_engine.scenes.carryOn();
+    }
+}
+
 std::map<std::string, std::string> Program::addresses(const Options& options) {
     const auto orLocal = [&](const std::string& given, std::string (LocalServer::*local)() const) {
         if (!given.empty()) return given;

@@ -27,6 +27,9 @@ public:
     explicit Program(const Options& options);
 
     platform::FrameLoop& loop() { return m_loop; }
+    /// Runs the frame loop until the player quits with everything saved, or quits a second time
+    /// after being told that something is not. Returns false in that case.
+    bool run();
 
 private:
     std::map<std::string, std::string> addresses(const Options& options);

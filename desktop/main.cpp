@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
             });
         }
         desktop::Program program(*options);
-        program.loop().run();
-        return EXIT_SUCCESS;
+        return program.run() ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvel: %s\n", error.what());
         return EXIT_FAILURE;

@@ -35,6 +35,8 @@ public:
 
     /// Asks the frame loop to finish.
     void end() { m_ended = true; }
+    /// Takes that request back.
+    void carryOn() { m_ended = false; }
     bool hasEnded() const { return m_ended; }
 
     /// Runs `scene` in place of the running one, if any, once the current callback has returned.

@@ -287,6 +287,7 @@ bool SqliteStore::save() {
     }
     if (saved) saved = execute("COMMIT");
     if (!saved) {
+        if (m_error.empty()) ++m_troubles;
         m_error = sqlite3_errmsg(database);
         if (sqlite3_get_autocommit(database) == 0) execute("ROLLBACK");
         return false;
@@ -309,6 +310,11 @@ std::size_t SqliteStore::saveWaiting() {
     const std::scoped_lock lock(m_mutex);
     save();
     return m_waiting.size();
+}
+
+int SqliteStore::troubles() {
+    const std::scoped_lock lock(m_mutex);
+    return m_troubles;
 }
 
 int SqliteStore::getInt(const std::string& key, int fallback) { return read(key, fallback); }

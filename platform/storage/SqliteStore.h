@@ -39,6 +39,8 @@ public:
 
     /// Tries to write what waits now. Returns how many writes still wait.
     std::size_t saveWaiting();
+    /// How many times writes have begun to wait.
+    int troubles();
 
 private:
     struct Close {
@@ -82,8 +84,9 @@ private:
     /// In the order asked; a write of a key replaces the one before it if no change lies between.
     std::vector<std::variant<Write, Change>> m_waiting;
     std::chrono::steady_clock::time_point m_lastTry;
-    /// Why the last try failed.
+    /// Why the last try failed; empty while nothing waits.
     std::string m_error;
+    int m_troubles = 0;
     std::optional<std::filesystem::path> m_setAside;
 };
 

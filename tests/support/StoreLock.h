@@ -14,6 +14,7 @@ class StoreLock {
 public:
     explicit StoreLock(const std::filesystem::path& file) {
         sqlite3_open_v2(file.c_str(), &m_database, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(m_database, 2000);
         execute("BEGIN EXCLUSIVE");
     }
     StoreLock(const StoreLock&) = delete;
