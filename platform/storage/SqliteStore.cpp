@@ -153,13 +153,15 @@ SqliteStore::SqliteStore(const fs::path& file) {
 }
 
 int SqliteStore::open(const fs::path& file) {
-    m_database = nullptr;
     if (!createForOwnerOnly(file)) return SQLITE_CANTOPEN_SYMLINK;
     sqlite3* database = nullptr;
     int result = sqlite3_open_v2(file.c_str(), &database,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     m_database.reset(database);
-    if (result != SQLITE_OK) return sqlite3_extended_errcode(database);
+    // A link that has taken the file's place since.
+    if (sqlite3_extended_errcode(database) == SQLITE_CANTOPEN_SYMLINK)
+        return SQLITE_CANTOPEN_SYMLINK;
+    if (result != SQLITE_OK) return result;
     result = sqlite3_busy_timeout(database, OPENING_PATIENCE_MS);
     if (result == SQLITE_OK) result = checkIntegrity();
     if (result == SQLITE_OK) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);

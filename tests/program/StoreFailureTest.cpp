@@ -43,9 +43,9 @@ private:
     int m_descriptor;
 };
 
-class StoreTrouble : public testing::Test {
+class SavingGame : public testing::Test {
 protected:
-    StoreTrouble() {
+    SavingGame() {
         fs::create_directory(data);
         platform::SqliteStore(file).setInt("now_money", START);
     }
@@ -78,7 +78,7 @@ protected:
     const fs::path file = data / "store.db";
 };
 
-TEST_F(StoreTrouble, BuysWhileTheStoreIsLockedAndTellsOfWhatIsNotSavedOnQuitting) {
+TEST_F(SavingGame, BuysWhileTheStoreIsLockedAndTellsOfWhatIsNotSavedOnQuitting) {
     RunningGame game(data);
     game.openShop();
     std::optional<StoreLock> otherProgram(file);
@@ -114,7 +114,7 @@ TEST_F(StoreTrouble, BuysWhileTheStoreIsLockedAndTellsOfWhatIsNotSavedOnQuitting
     EXPECT_EQ(values.at("now_money"), START - 1000 * (values.at("item1") + values.at("item2")));
 }
 
-TEST_F(StoreTrouble, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
+TEST_F(SavingGame, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
     RunningGame game(data);
     game.openShop();
     game.click(LEFT_ARROW, "touch item1");
@@ -132,7 +132,7 @@ TEST_F(StoreTrouble, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
     EXPECT_EQ(values.at("now_money"), START + 7000 - 1000 * values.at("item1"));
 }
 
-TEST_F(StoreTrouble, NeverGivesAnItemForNothingNorTakesPointsForNothingWhenKilledWhileBuying) {
+TEST_F(SavingGame, NeverGivesAnItemForNothingNorTakesPointsForNothingWhenKilledWhileBuying) {
     std::mt19937 random(std::random_device{}());
     for (int kills = 0; kills < 6; ++kills) {
         {
