@@ -67,20 +67,10 @@ T typed(const std::variant<std::monostate, int, std::string>& value, const T& fa
     return typedValue != nullptr ? *typedValue : fallback;
 }
 
-}  // namespace
-
-/// The store inside the transaction that writes what waits. After the first failure it does
-/// nothing more, as SQLite may have ended the transaction by then.
-class SqliteStore::InFile final : public engine::KeyValueStore {
+/// A store told by what it reads and writes, a value of either type at a time.
+class ValueStore : public engine::KeyValueStore {
 public:
-    InFile(SqliteStore& store, std::vector<Write>& written) : m_store(store), m_written(written) {}
-
-    bool failed() const { return m_failed; }
-    void put(const std::string& key, const Value& value) {
-        if (m_failed) return;
-        m_failed = !m_store.upsert(key, value);
-        if (!m_failed) m_written.push_back({key, value});
-    }
+    using Value = std::variant<std::monostate, int, std::string>;
 
     int getInt(const std::string& key, int fallback) override { return typed(get(key), fallback); }
     std::string getString(const std::string& key, const std::string& fallback) override {
@@ -90,8 +80,21 @@ public:
     void setString(const std::string& key, const std::string& value) override { put(key, value); }
     void transact(const Change& change) override { change(*this); }
 
-private:
-    Value get(const std::string& key) {
+    virtual Value get(const std::string& key) = 0;
+    virtual void put(const std::string& key, Value value) = 0;
+};
+
+}  // namespace
+
+/// The store inside the transaction that writes what waits. After the first failure it does
+/// nothing more, as SQLite may have ended the transaction by then.
+class SqliteStore::InFile final : public ValueStore {
+public:
+    InFile(SqliteStore& store, std::vector<Write>& written) : m_store(store), m_written(written) {}
+
+    bool failed() const { return m_failed; }
+
+    Value get(const std::string& key) override {
         if (m_failed) return {};
         sqlite3_stmt* select = m_store.m_select.get();
         bindText(select, 1, key);
@@ -104,35 +107,32 @@ private:
         sqlite3_reset(select);
         return value;
     }
+    void put(const std::string& key, Value value) override {
+        if (m_failed) return;
+        m_failed = !m_store.upsert(key, value);
+        if (!m_failed) m_written.push_back({key, std::move(value)});
+    }
 
+private:
     SqliteStore& m_store;
     std::vector<Write>& m_written;
     bool m_failed = false;
 };
 
 /// What a change that has to wait does to the values that the game reads meanwhile.
-class SqliteStore::AsKnown final : public engine::KeyValueStore {
+class SqliteStore::AsKnown final : public ValueStore {
 public:
     explicit AsKnown(SqliteStore& store) : m_store(store) {}
 
     const std::vector<std::string>& written() const { return m_written; }
 
-    int getInt(const std::string& key, int fallback) override {
-        return typed(m_store.known(key), fallback);
-    }
-    std::string getString(const std::string& key, const std::string& fallback) override {
-        return typed(m_store.known(key), fallback);
-    }
-    void setInt(const std::string& key, int value) override { put(key, value); }
-    void setString(const std::string& key, const std::string& value) override { put(key, value); }
-    void transact(const Change& change) override { change(*this); }
-
-private:
-    void put(const std::string& key, Value value) {
+    Value get(const std::string& key) override { return m_store.known(key); }
+    void put(const std::string& key, Value value) override {
         m_store.m_known[key] = {std::move(value), true};
         m_written.push_back(key);
     }
 
+private:
     SqliteStore& m_store;
     std::vector<std::string> m_written;
 };
