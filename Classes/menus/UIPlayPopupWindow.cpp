@@ -9,6 +9,7 @@ namespace game {
 namespace {
 
 constexpr int TAG_PROCEED = 7008;
+constexpr float VEIL_SCALE = 3;
 
 }  // namespace
 
@@ -21,6 +22,11 @@ std::shared_ptr<UIPlayPopupWindow> UIPlayPopupWindow::create(PlayLevelScene& own
 }
 
 void UIPlayPopupWindow::initMakeView() {
+    // The veil dims the stage buttons, which wait while the popup is up. It is drawn three times
+    // the window's size, so that it covers the window all the way down the popup's slide.
+    const auto veil = fileSprite("stopped.png", windowCentre());
+    veil->setScale(VEIL_SCALE);
+    addChild(veil);
     addChild(fileSprite("pop_up.png", windowCentre()));
     addMenuButton(*this, "proceed", {320, 450}, TAG_PROCEED,
                   std::bind_front(&UIPlayPopupWindow::touchButton, this));
