@@ -33,6 +33,9 @@ inline Lines column(const std::string& above = "") {
 /// The cell of column 0 that the head of such a board reaches with this many steps.
 constexpr Vec2 after(int steps) { return cellCentre(0, game::BOARD_ROWS - steps); }
 
+/// Where the queue's current tile stands.
+constexpr Vec2 CURRENT_TILE{61, 1007};
+
 constexpr Vec2 itemSlot(int slot) { return engine::pointAt(568 - 70 * (slot - 1), 944); }
 
 /// A test that plays on boards of its own.
@@ -66,6 +69,23 @@ protected:
         Lines found;
         for (const Seen& thing : all(prefix)) found.push_back(thing.name);
         return found;
+    }
+
+    /// The queue's tile codes from the left, each checked for the place and the look of its slot.
+    std::string queue() {
+        std::vector<Seen> tiles = all("dire_");
+        std::erase_if(tiles, [](const Seen& tile) { return tile.centre.y < 1000; });
+        std::ranges::sort(tiles, {}, [](const Seen& tile) { return tile.centre.x; });
+        std::string codes;
+        for (const Seen& tile : tiles) {
+            const bool current = codes.empty();
+            EXPECT_EQ(tile.centre,
+                      current ? CURRENT_TILE : engine::pointAt(78 + 70 * std::ssize(codes), 1016));
+            EXPECT_EQ(tile.scale, current ? 1.85F : 1.4F);
+            EXPECT_EQ(tile.opacity, current ? 255 : 128);
+            codes += tile.name.at(5);
+        }
+        return codes;
     }
 
     /// The five digits of the score bar.

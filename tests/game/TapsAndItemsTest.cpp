@@ -5,28 +5,10 @@ namespace {
 
 using namespace game;
 
-constexpr Vec2 CURRENT{61, 1007};
 constexpr Vec2 FREE_CELL = cellCentre(8, 8);
 
 class Taps : public Playing {
 protected:
-    /// The queue's tile codes from the left.
-    std::string queue() {
-        std::vector<Seen> tiles = all("dire_");
-        std::erase_if(tiles, [](const Seen& tile) { return tile.centre.y < 1000; });
-        std::ranges::sort(tiles, {}, [](const Seen& tile) { return tile.centre.x; });
-        std::string codes;
-        for (const Seen& tile : tiles) {
-            const bool current = codes.empty();
-            EXPECT_EQ(tile.centre,
-                      current ? CURRENT : engine::pointAt(78 + 70 * std::ssize(codes), 1016));
-            EXPECT_EQ(tile.scale, current ? 1.85F : 1.4F);
-            EXPECT_EQ(tile.opacity, current ? 255 : 128);
-            codes += tile.name.at(5);
-        }
-        return codes;
-    }
-
     double secondsDeaf() {
         const double start = now();
         while (!takesInput() && now() - start < 5) wait(FRAME);
@@ -122,7 +104,7 @@ TEST_F(Items, ATakenPlaceRefusesTheCurrentTileWithAShake) {
         use(ITEM_FREEZE);
         const std::string before = queue();
         tap(taken);
-        EXPECT_EQ(one("alert").centre, CURRENT);
+        EXPECT_EQ(one("alert").centre, CURRENT_TILE);
         wait(0.1);
         EXPECT_NEAR(all("dire_").front().rotation, 60, 0.5);
         EXPECT_THAT(secondsDeaf(), about(0.8));

@@ -93,6 +93,11 @@ void Game::openStage(int stage, const std::vector<int>& items) {
     open(std::make_shared<game::PlayScene>(stage, numbers));
 }
 
+void Game::reseed(std::uint32_t seed) {
+    m_engine.random.seed(seed);
+    srand48(seed);
+}
+
 void Game::open(std::shared_ptr<engine::Node> layer) {
     m_engine.scenes.replaceScene(engine::Scene::of(std::move(layer)));
     m_engine.scenes.settle();

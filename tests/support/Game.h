@@ -60,6 +60,9 @@ public:
 
     /// Cuts to a new game, whose countdown begins now.
     void openStage(int stage, const std::vector<int>& items = {});
+    /// Starts both random sources afresh: the engine's, and the C library's that the random blocks
+    /// draw from.
+    void reseed(std::uint32_t seed);
     void open(std::shared_ptr<engine::Node> layer);
     /// Replaces a stage's board. One character is a cell: # wall, H head, * star, ^ v < > tiles,
     /// J jewel, A and B the jewel items 10 and 11; anything else is empty.
