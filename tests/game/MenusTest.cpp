@@ -1,3 +1,4 @@
+#include <chrono>
 #include <climits>
 #include <thread>
 
@@ -153,8 +154,10 @@ TEST_F(VideoGate, ProceedWorksAfterAStrayResultHasStoppedThePoll) {
     choose(20);
     store.setInt("videoLength", 30);
     const std::jthread javaSide(PlayLevelScene::onAdEnd, true);
-    // The poll runs while the other thread reports.
-    for (int polls = 0; polls < 1'000'000 && !shows(UNFINISHED); ++polls) wait(0.1);
+    // The poll runs while the other thread reports, which it does at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!shows(UNFINISHED) && std::chrono::steady_clock::now() < deadline) wait(0.1);
+    ASSERT_TRUE(shows(UNFINISHED));
     click("OK");
     click("proceed");
     waitFor("story20.png");

@@ -9,6 +9,7 @@
 
 #include "tests/online/TestServer.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(CurlTransport, AHangingTransferHoldsUpNeitherOthersNorDestruction) {
 }
 
 TEST(CurlTransport, DestructionDoesNotWaitForANameLookUp) {
-    setenv("no_proxy", STUCK_HOST.data(), 1);
+    const tests::ScopedVariable noProxy("no_proxy", std::string(STUCK_HOST));
     {
         CurlTransport transport;
         transport.send(get(std::string("http://").append(STUCK_HOST)), [](const HttpResponse&) {});
@@ -150,14 +151,11 @@ TEST(CurlTransport, DestructionDoesNotWaitForANameLookUp) {
 TEST(CurlTransport, UsesTheProxyExceptForThisMachine) {
     const TestServer server({{"/", reply("direct")}});
     const TestServer proxy({{"http://far.invalid/", reply("proxied")}, {server.url("/"), ""}});
-    setenv("http_proxy", proxy.url("").c_str(), 1);
-    setenv("no_proxy", "", 1);
-    {
-        CurlTransport transport;
-        EXPECT_EQ(fetch(transport, get("http://far.invalid/")).body, "proxied");
-        EXPECT_EQ(fetch(transport, get(server.url("/"))).body, "direct");
-    }
-    unsetenv("http_proxy");
+    const tests::ScopedVariable httpProxy("http_proxy", proxy.url(""));
+    const tests::ScopedVariable noProxy("no_proxy", "");
+    CurlTransport transport;
+    EXPECT_EQ(fetch(transport, get("http://far.invalid/")).body, "proxied");
+    EXPECT_EQ(fetch(transport, get(server.url("/"))).body, "direct");
 }
 
 }  // namespace
