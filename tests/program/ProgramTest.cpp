@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <set>
 
@@ -22,15 +23,34 @@ double difference(const Pixels& a, const Pixels& b) {
     return sum / static_cast<double>(a.size());
 }
 
+/// A board of the stage-file format in which each character is a cell's code.
+std::string boardFile(const Lines& rows) {
+    std::string file =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        std::string codes;
+        for (const char cell : rows[row]) codes += std::string(codes.empty() ? "" : ",") + cell;
+        file += "<key>" + std::to_string(row + 1) + "</key><string>" + codes + "</string>\n";
+    }
+    return file + "</dict>\n</plist>\n";
+}
+
 class RealProgram : public testing::Test {
 protected:
-    /// The area once it has stopped changing.
+    /// The area once the whole screen has stopped changing.
     Pixels still(engine::PixelRect area = {0, 0, 640, 1136}) {
+        using Clock = std::chrono::steady_clock;
+        constexpr auto STILLNESS = std::chrono::milliseconds(500);
         EXPECT_TRUE(eventually([this] { return display.showsPicture(); }));
-        Pixels last;
+        Pixels last = display.pixels();
+        Clock::time_point since = Clock::now();
         EXPECT_TRUE(eventually([&] {
-            pause(1);
-            return std::exchange(last, display.pixels()) == last;
+            pause(0.05);
+            if (Pixels now = display.pixels(); now != last) {
+                last = std::move(now);
+                since = Clock::now();
+            }
+            return Clock::now() - since >= STILLNESS;
         }));
         return display.pixels(area);
     }
@@ -54,7 +74,19 @@ protected:
 };
 
 TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
-    RunningGame first(data);
+    // Short boards: stage 1 is won in three steps, free mode ends after one star.
+    Lines stage1(game::BOARD_ROWS, "000000000000000");
+    stage1[5] = "000003000000000";
+    stage1[7] = "000020000000000";
+    Lines freeMode(game::BOARD_ROWS, "000000000000000");
+    freeMode[0] = "300000000000000";
+    freeMode[1] = "200000000000000";
+    fs::create_directory(folder.path() / "boards");
+    folder.write("boards/stageList1.plist", boardFile(stage1));
+    folder.write("boards/stageList0.plist", boardFile(freeMode));
+    const Lines boards{"--assets", folder.path() / "boards"};
+
+    RunningGame first(data, {}, boards);
     const Pixels empty = walletInShop(first);
     first.winStage1();
     first.click({321, 159}, "out singleton");
@@ -74,10 +106,11 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
         const std::string freeModeEnd = "EndScene::scene ";
         const int freeModePoints =
             std::stoi(log.substr(log.find(freeModeEnd) + freeModeEnd.size()));
+        EXPECT_EQ(freeModePoints, 100);
         EXPECT_EQ(store.getInt("now_money", 0), 100 + freeModePoints);
         EXPECT_THAT(log, Not(HasSubstr(store.getString("userKey", ""))));
     }
-    RunningGame second(data);
+    RunningGame second(data, {}, boards);
     EXPECT_TRUE(walletInShop(second) == atTheEnd);
     quit(second);
 }

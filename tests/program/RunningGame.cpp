@@ -3,19 +3,20 @@
 namespace tests {
 namespace {
 
-Lines commandFor(const std::filesystem::path& dataDir, Lines environment) {
+Lines commandFor(const std::filesystem::path& dataDir, Lines environment, Lines options) {
     Lines command{"--unset=SCORE_SERVER_ROOT", "--unset=BOARD_SERVER_ROOT", "SDL_AUDIODRIVER=dummy",
                   "SDL_RENDER_DRIVER=software"};
     command.insert(command.end(), environment.begin(), environment.end());
     command.insert(command.end(),
                    {PROGRAM, "--verbose", "--window", "640x1136", "--data-dir", dataDir});
+    command.insert(command.end(), options.begin(), options.end());
     return command;
 }
 
 }  // namespace
 
-RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment)
-    : Process(commandFor(dataDir, std::move(environment))) {}
+RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment, Lines options)
+    : Process(commandFor(dataDir, std::move(environment), std::move(options))) {}
 
 bool RunningGame::logShows(const std::string& text, double seconds) {
     std::size_t found = 0;
@@ -51,8 +52,7 @@ void RunningGame::winStage1() {
     openLobby();
     click({320, 546}, "level select");
     click({100, 176}, "PlayMain::scene 1,0");
-    await("poing");
-    // In the snake's column, level with the star.
+    // In the snake's column, level with the star; the clicks count from the countdown's end on.
     click(game::cellCentre(4, 6), "addEffect");
     await("mStageCnt = 1");
 }
