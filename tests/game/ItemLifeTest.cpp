@@ -137,6 +137,19 @@ TEST_F(ItemLife, AFreezeThatEndsWhileTheSnakeStepsAgainKeepsItsRhythm) {
     EXPECT_FALSE(shows("effect_item8"));
 }
 
+TEST_F(ItemLife, DoublePointsDoubleAJewelsBonusToo) {
+    std::vector<int> paid;
+    for (const bool doubled : {false, true}) {
+        begin(15, column("J"), {ITEM_DOUBLE_SCORE});
+        if (doubled) tap(itemSlot(1));
+        reseed(1);
+        nextStep();
+        paid.push_back(std::stoi(points()));
+    }
+    EXPECT_GT(paid.front(), 0);
+    EXPECT_EQ(paid.back(), 2 * paid.front());
+}
+
 TEST_F(ItemLife, JewelItemsFillTheFreeSlotsInTheOrderEatenAndEachButtonIsItsOwn) {
     begin(26, column("ABAB"));
     for (int step = 0; step < 4; ++step) EXPECT_THAT(nextStep(), about(STEP));

@@ -2,6 +2,7 @@
 // snake itself.
 
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "tests/game/Playing.h"
@@ -115,6 +116,22 @@ TEST_F(Places, FreeModeDropsItsStarAndOneJewelInThreeOnCellsWithoutTileOrBlock) 
     }
     EXPECT_GT(jewels, 0);
     EXPECT_LT(jewels, 12);
+}
+
+TEST_F(Places, RandomTilesComeInAllFourDirectionsAlike) {
+    // The six of each set-up, and one refill.
+    std::map<char, int> drawn;
+    constexpr int GAMES = 50;
+    for (int game = 0; game < GAMES; ++game) {
+        begin(FREE_MODE, column());
+        for (const char code : queue()) ++drawn[code];
+        tap(cellCentre(8, 8));
+        wait(LAYING);
+        ++drawn[queue().back()];
+    }
+    for (const char code : {'1', '2', '3', '4'}) {
+        EXPECT_NEAR(drawn[code], GAMES * 7 / 4, GAMES * 7 / 10) << code;
+    }
 }
 
 TEST_F(Places, WhatATapLaysGoesOnTheSnakesOwnCells) {
