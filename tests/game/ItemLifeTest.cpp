@@ -119,6 +119,15 @@ TEST_F(ItemLife, AnItemThatWaitsForATapIsUsedUpByIt) {
     }
 }
 
+TEST_F(ItemLife, ASpeedItemSetsItsPaceFromThePressOn) {
+    for (const auto& [item, interval] : {std::pair(ITEM_SLOWER, 2.7), {ITEM_FASTER, 0.3}}) {
+        begin(15, column(), {item});
+        wait(0.5);
+        tap(itemSlot(1));
+        EXPECT_THAT(nextStep(), about(interval)) << item;
+    }
+}
+
 TEST_F(ItemLife, ASpeedItemThatEndsWhileTheSnakeEatsGivesThePaceBackFromItsEnd) {
     // The second slow step eats the star, 5.4 s after the press; the item ends 0.6 s later.
     use(ITEM_SLOWER, ".*");
