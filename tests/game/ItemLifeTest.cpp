@@ -119,6 +119,19 @@ TEST_F(ItemLife, AnItemThatWaitsForATapIsUsedUpByIt) {
     }
 }
 
+TEST_F(ItemLife, AnEraserTakesTheFirstOfTwoPiecesThatMeetAtTheTap) {
+    // The two neighbours share the edge between them.
+    for (const auto& [item, first, second] :
+         {std::tuple(ITEM_ERASER, TILE, OTHER_TILE), {ITEM_BLOCK_ERASER, WALL, OTHER_WALL}}) {
+        use(item);
+        const Lines before = at(second);
+        tap((first + second) * 0.5F);
+        EXPECT_THAT(at(first), IsEmpty()) << item;
+        EXPECT_THAT(at(second), Contains(before.front())) << item;
+        EXPECT_THAT(at(itemSlot(1)), IsEmpty()) << item;
+    }
+}
+
 TEST_F(ItemLife, ASpeedItemSetsItsPaceFromThePressOn) {
     for (const auto& [item, interval] : {std::pair(ITEM_SLOWER, 2.7), {ITEM_FASTER, 0.3}}) {
         begin(15, column(), {item});
