@@ -160,6 +160,7 @@ protected:
         takeSounds();
         nextStep();
         EXPECT_EQ(head(), after(6));
+        EXPECT_THAT(names("snake_body"), ElementsAre(format("snake_body%d.png", row.skin)));
         if (row.starHits) {
             EXPECT_THAT(takeSounds(), ElementsAre("getastar", "getanitem"));
         } else {
