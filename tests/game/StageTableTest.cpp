@@ -21,8 +21,14 @@ constexpr std::string_view RANDOM = "??????";
 constexpr std::size_t FULL_QUEUE = RANDOM.size();
 constexpr const char* USUAL = "14.jpg";
 
+/// What the eat that reaches the target brings.
+enum Outcome { CLEAR_SCREEN, RESULT_POPUP, NO_TARGET };
+
 struct StageRow {
     int stage;
+    /// Eats beyond this many reach the target.
+    int target;
+    Outcome outcome;
     std::vector<int> items;
     /// The queue's codes from the current tile on; a question mark is drawn at random.
     std::string_view queue;
@@ -38,34 +44,38 @@ struct StageRow {
 
 // clang-format off
 const std::vector<StageRow> STAGES{
-    // stage items             queue     background story skin top row blocks music  hit    slower
-    {0,  {},                   RANDOM,   USUAL,     26,   4,   TILES,  false, true,  false, false},
-    {1,  {},                   "42",     USUAL,     1,    1,   STARS,  false, false, true,  false},
-    {2,  {},                   "4321",   USUAL,     2,    2,   STARS,  false, true,  true,  false},
-    {3,  {5},                  "33324?", USUAL,     3,    2,   DOWN,   false, true,  true,  true},
-    {4,  {3, 2, 7},            RANDOM,   USUAL,     4,    4,   TILES,  false, false, false, false},
-    {5,  {6, 6, 6, 9},         RANDOM,   USUAL,     5,    4,   TILES,  false, false, false, false},
-    {6,  {8, 8, 8, 8, 8},      RANDOM,   USUAL,     6,    4,   TILES,  false, false, false, false},
-    {7,  {3, 2, 1, 2, 3},      RANDOM,   USUAL,     7,    4,   TILES,  false, false, false, false},
-    {8,  {7, 7},               "",       USUAL,     8,    4,   TILES,  false, false, false, false},
-    {9,  {1, 2, 3, 4, 1},      "",       USUAL,     9,    4,   TILES,  false, false, false, false},
-    {10, {7, 7, 7, 7, 7},      "",       USUAL,     10,   4,   TILES,  false, false, false, false},
-    {11, {1, 2, 4, 5, 6},      RANDOM,   USUAL,     11,   4,   JEWELS, false, false, false, false},
-    {12, {5, 5, 5},            RANDOM,   USUAL,     12,   4,   JEWELS, false, false, false, false},
-    {13, {5, 6, 7, 8, 9},      RANDOM,   USUAL,     13,   4,   JEWELS, false, false, false, false},
-    {14, {},                   RANDOM,   "15.jpg",  14,   4,   JEWELS, false, false, false, false},
-    {15, {},                   RANDOM,   USUAL,     15,   4,   JEWELS, false, false, false, false},
-    {16, {},                   RANDOM,   USUAL,     16,   4,   JEWELS, false, false, false, false},
-    {17, {},                   RANDOM,   USUAL,     17,   4,   JEWELS, true,  false, false, false},
-    {18, {},                   RANDOM,   USUAL,     18,   4,   ALL,    false, false, false, false},
-    {19, {11},                 RANDOM,   USUAL,     19,   4,   ALL,    false, false, false, false},
-    {20, {8, 11, 11, 11, 11},  "1234??", USUAL,     20,   4,   ALL,    false, false, false, false},
-    {21, {11, 11, 11, 11},     RANDOM,   USUAL,     21,   4,   ALL,    false, false, false, false},
-    {22, {1, 2, 3, 4, 5},      RANDOM,   USUAL,     22,   4,   ALL,    false, false, false, false},
-    {23, {7, 7, 7, 7, 11},     RANDOM,   USUAL,     23,   4,   ALL,    false, false, false, false},
-    {24, {7, 11, 11, 11, 11},  RANDOM,   USUAL,     24,   4,   ALL,    false, false, false, false},
-    {25, {5, 7, 7, 8, 8},      "",       USUAL,     25,   4,   ALL,    false, false, false, false},
-    {26, {7, 11},              "",       USUAL,     26,   4,   ALL,    false, false, false, false},
+    // stage
+    //   target outcome    items                queue     background story skin top row blocks music
+    //                                                                                     stops  star
+    //                                                                                            hits   fixed
+    //                                                                                                   slower
+    {0,  -1, NO_TARGET,    {},                  RANDOM,   USUAL,    26, 4, TILES,  false, true,  false, false},
+    {1,  0,  CLEAR_SCREEN, {},                  "42",     USUAL,    1,  1, STARS,  false, false, true,  false},
+    {2,  1,  CLEAR_SCREEN, {},                  "4321",   USUAL,    2,  2, STARS,  false, true,  true,  false},
+    {3,  2,  CLEAR_SCREEN, {5},                 "33324?", USUAL,    3,  2, DOWN,   false, true,  true,  true},
+    {4,  4,  CLEAR_SCREEN, {3, 2, 7},           RANDOM,   USUAL,    4,  4, TILES,  false, false, false, false},
+    {5,  14, CLEAR_SCREEN, {6, 6, 6, 9},        RANDOM,   USUAL,    5,  4, TILES,  false, false, false, false},
+    {6,  16, CLEAR_SCREEN, {8, 8, 8, 8, 8},     RANDOM,   USUAL,    6,  4, TILES,  false, false, false, false},
+    {7,  3,  CLEAR_SCREEN, {3, 2, 1, 2, 3},     RANDOM,   USUAL,    7,  4, TILES,  false, false, false, false},
+    {8,  1,  CLEAR_SCREEN, {7, 7},              "",       USUAL,    8,  4, TILES,  false, false, false, false},
+    {9,  3,  CLEAR_SCREEN, {1, 2, 3, 4, 1},     "",       USUAL,    9,  4, TILES,  false, false, false, false},
+    {10, 4,  CLEAR_SCREEN, {7, 7, 7, 7, 7},     "",       USUAL,    10, 4, TILES,  false, false, false, false},
+    {11, 4,  CLEAR_SCREEN, {1, 2, 4, 5, 6},     RANDOM,   USUAL,    11, 4, JEWELS, false, false, false, false},
+    {12, 0,  CLEAR_SCREEN, {5, 5, 5},           RANDOM,   USUAL,    12, 4, JEWELS, false, false, false, false},
+    {13, 0,  CLEAR_SCREEN, {5, 6, 7, 8, 9},     RANDOM,   USUAL,    13, 4, JEWELS, false, false, false, false},
+    {14, 7,  CLEAR_SCREEN, {},                  RANDOM,   "15.jpg", 14, 4, JEWELS, false, false, false, false},
+    {15, 3,  RESULT_POPUP, {},                  RANDOM,   USUAL,    15, 4, JEWELS, false, false, false, false},
+    {16, 4,  RESULT_POPUP, {},                  RANDOM,   USUAL,    16, 4, JEWELS, false, false, false, false},
+    {17, 7,  RESULT_POPUP, {},                  RANDOM,   USUAL,    17, 4, JEWELS, true,  false, false, false},
+    {18, 3,  RESULT_POPUP, {},                  RANDOM,   USUAL,    18, 4, ALL,    false, false, false, false},
+    {19, 3,  RESULT_POPUP, {11},                RANDOM,   USUAL,    19, 4, ALL,    false, false, false, false},
+    {20, 4,  RESULT_POPUP, {8, 11, 11, 11, 11}, "1234??", USUAL,    20, 4, ALL,    false, false, false, false},
+    {21, 10, RESULT_POPUP, {11, 11, 11, 11},    RANDOM,   USUAL,    21, 4, ALL,    false, false, false, false},
+    {22, 3,  RESULT_POPUP, {1, 2, 3, 4, 5},     RANDOM,   USUAL,    22, 4, ALL,    false, false, false, false},
+    {23, 6,  RESULT_POPUP, {7, 7, 7, 7, 11},    RANDOM,   USUAL,    23, 4, ALL,    false, false, false, false},
+    {24, 1,  RESULT_POPUP, {7, 11, 11, 11, 11}, RANDOM,   USUAL,    24, 4, ALL,    false, false, false, false},
+    {25, 5,  RESULT_POPUP, {5, 7, 7, 8, 8},     "",       USUAL,    25, 4, ALL,    false, false, false, false},
+    {26, 2,  RESULT_POPUP, {7, 11},             "",       USUAL,    26, 4, ALL,    false, false, false, false},
 };
 // clang-format on
 
@@ -142,10 +152,17 @@ protected:
         }
 
         takeSounds();
+        store.setInt("stage_money", -1);
+        const std::size_t posts = http.sent.size();
         wait(2 * STEP);
         Lines sounds = takeSounds();
         sounds.resize(std::min<std::size_t>(sounds.size(), 2));
         EXPECT_THAT(sounds, ElementsAre("gameover", row.musicStops ? "music off" : "itemonfield"));
+        // Free mode cuts to its own end, which posts the points; a stage opens its popup.
+        const bool freeMode = row.outcome == NO_TARGET;
+        EXPECT_EQ(shows("b_playfield"), !freeMode);
+        EXPECT_EQ(http.sent.size(), posts + (freeMode ? 1 : 0));
+        EXPECT_EQ(stored("stage_money"), freeMode ? -1 : 0);
     }
 
     /// Five steps and a half on an empty column, then a star.
@@ -161,11 +178,32 @@ protected:
         nextStep();
         EXPECT_EQ(head(), after(6));
         EXPECT_THAT(names("snake_body"), ElementsAre(format("snake_body%d.png", row.skin)));
+        // Free mode brings a new star and a block for each star eaten.
+        const bool freeMode = row.outcome == NO_TARGET;
+        EXPECT_EQ(all("star").size(), freeMode ? 1 : 0);
+        EXPECT_EQ(all("block").size(), (row.blocks ? 1 : 0) + (freeMode ? 1 : 0));
         if (row.starHits) {
             EXPECT_THAT(takeSounds(), ElementsAre("getastar", "getanitem"));
         } else {
             EXPECT_THAT(takeSounds(), ElementsAre("getastar"));
         }
+    }
+
+    /// Stars in a row, up to the one that reaches the target, or all of them.
+    void playToTheTarget(const StageRow& row) {
+        Lines board(BOARD_ROWS, "..............*");
+        board.back().back() = 'H';
+        begin(row.stage, board);
+        const int eats = row.outcome == NO_TARGET ? BOARD_ROWS - 1 : row.target + 1;
+        for (int step = 0; step < eats; ++step) nextStep();
+        wait(STAR_PAUSE + STEP - 0.1);
+        takeSounds();
+        EXPECT_FALSE(shows("gameover") || shows("levelclear"));
+        wait(0.2);
+        // The step after the last star leaves the field; stage 6 is cleared all the same.
+        EXPECT_THAT(takeSounds(),
+                    Contains(row.outcome == CLEAR_SCREEN ? "levelclear" : "gameover"));
+        EXPECT_EQ(stored(format("stage_point_%d", row.stage)), row.outcome == CLEAR_SCREEN ? 1 : 0);
     }
 
     /// The slower item, given by the player, in its place and at its pace.
@@ -190,11 +228,12 @@ protected:
     }
 };
 
-TEST_F(StageRows, EachStageHasItsOwnLookQueueItemsSoundsAndExtras) {
+TEST_F(StageRows, EachStageHasItsOwnTargetLookQueueItemsSoundsAndExtras) {
     for (const StageRow& row : STAGES) {
         SCOPED_TRACE("stage " + std::to_string(row.stage));
         playTheLookAndTheEnd(row);
         playTheBlocksAndAStar(row);
+        playToTheTarget(row);
         // Stages 1 and 2 give no items.
         if (row.stage != 1 && row.stage != 2) playTheSlowerItem(row);
     }

@@ -219,25 +219,6 @@ TEST_F(EndOfAGame, ComesAtAnEdgeAWallOrTheSnakesOwnBody) {
     EXPECT_FALSE(shows("gameover"));
 }
 
-TEST_F(EndOfAGame, EveryStageEndsOneStepAfterItsTargetInItsOwnWay) {
-    constexpr std::array EATS{1, 2, 3, 5, 15, 17, 4, 2,  4, 5, 5, 1, 1,
-                              8, 4, 5, 8, 4,  4,  5, 11, 4, 7, 2, 6, 3};
-    for (int stage = 1; stage <= LAST_STAGE; ++stage) {
-        Lines board(BOARD_ROWS, "..............*");
-        board.back().back() = 'H';
-        begin(stage, board);
-        const int eats = EATS.at(stage - 1);
-        for (int step = 0; step < eats; ++step) nextStep();
-        wait(STAR_PAUSE + STEP - 0.1);
-        takeSounds();
-        EXPECT_FALSE(shows("gameover") || shows("levelclear")) << stage;
-        wait(0.2);
-        // Stage 6 leaves the field with that step, and is cleared all the same.
-        EXPECT_THAT(takeSounds(), Contains(stage <= 14 ? "levelclear" : "gameover")) << stage;
-        EXPECT_EQ(stored(engine::format("stage_point_%d", stage)), stage <= 14 ? 1 : 0);
-    }
-}
-
 TEST_F(EndOfAGame, TheResultPopupShowsThePointsAndOnlyItsButtonWorks) {
     for (const auto& [stage, sound] : {std::pair(3, "music off"), std::pair(4, "itemonfield")}) {
         begin(stage, column("*#"));
