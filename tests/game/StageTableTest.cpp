@@ -44,11 +44,9 @@ struct StageRow {
 
 // clang-format off
 const std::vector<StageRow> STAGES{
-    // stage
-    //   target outcome    items                queue     background story skin top row blocks music
-    //                                                                                     stops  star
-    //                                                                                            hits   fixed
-    //                                                                                                   slower
+    // Stage, target, outcome, item buttons, queue, background, story picture, snake skin, what the
+    // top row places, random blocks, music stopped at the end, a hit sound on a star, the slower
+    // item's fixed form.
     {0,  -1, NO_TARGET,    {},                  RANDOM,   USUAL,    26, 4, TILES,  false, true,  false, false},
     {1,  0,  CLEAR_SCREEN, {},                  "42",     USUAL,    1,  1, STARS,  false, false, true,  false},
     {2,  1,  CLEAR_SCREEN, {},                  "4321",   USUAL,    2,  2, STARS,  false, true,  true,  false},
