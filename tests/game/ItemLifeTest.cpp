@@ -18,19 +18,11 @@ protected:
     static constexpr Vec2 OTHER_TILE = cellCentre(6, 5);
     static constexpr Vec2 FREE_CELL = cellCentre(8, 8);
 
-    /// Starts the item of slot 1; a freeze waits in slot 2.
     void use(int item, const std::string& above = "") {
         Lines board = column(above);
         board.front() = ">";
         board[4] = "...##>>*";
-        begin(15, board, {item, ITEM_FREEZE});
-        tap(itemSlot(1));
-    }
-
-    void expectSecondItemStarts() {
-        tap(itemSlot(2));
-        EXPECT_THAT(at(itemSlot(2)),
-                    ElementsAre("b_item8_3.png", "num5.png", "effect_item8_1.png"));
+        startItem(item, board);
     }
 };
 
@@ -91,7 +83,7 @@ TEST_F(ItemLife, EachItemShowsItsMarksCountsDownASecondADigitAndEndsAlone) {
         } else {
             EXPECT_THAT(at(itemSlot(1)), IsEmpty());
             EXPECT_FALSE(shows(marks.indicator));
-            expectSecondItemStarts();
+            expectFreezeStarts();
         }
     }
 }
@@ -115,7 +107,7 @@ TEST_F(ItemLife, AnItemThatWaitsForATapIsUsedUpByIt) {
         EXPECT_TRUE(shows("alert"));
         EXPECT_EQ(at(plain), before);
         wait(1);
-        expectSecondItemStarts();
+        expectFreezeStarts();
     }
 }
 

@@ -50,6 +50,19 @@ protected:
         takeLog();
     }
 
+    /// Starts the item of slot 1 on stage 15. A freeze waits in slot 2, to be refused or to start.
+    void startItem(int item, const Lines& board) {
+        begin(15, board, {item, game::ITEM_FREEZE});
+        tap(itemSlot(1));
+    }
+
+    /// Presses slot 2, and sees the freeze start there.
+    void expectFreezeStarts() {
+        tap(itemSlot(2));
+        EXPECT_THAT(at(itemSlot(2)),
+                    ElementsAre("b_item8_3.png", "num5.png", "effect_item8_1.png"));
+    }
+
     Vec2 head() { return one("snake_head").centre; }
 
     /// Waits for the head to move, and gives the seconds that took.

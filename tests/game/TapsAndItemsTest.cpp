@@ -27,15 +27,12 @@ protected:
     void use(int item, const std::string& above = "") {
         Lines board = column(above);
         board.front() = "...#.>.*";
-        begin(15, board, {item, ITEM_FREEZE});
-        tap(itemSlot(1));
+        startItem(item, board);
     }
 
     void expectItemOver() {
         EXPECT_THAT(at(itemSlot(1)), IsEmpty());
-        tap(itemSlot(2));
-        EXPECT_THAT(at(itemSlot(2)),
-                    ElementsAre("b_item8_3.png", "num5.png", "effect_item8_1.png"));
+        expectFreezeStarts();
         // The first item's time-out must not come late and end the second.
         wait(5.9);
         EXPECT_THAT(at(itemSlot(2)), Contains("num0.png"));
