@@ -111,6 +111,31 @@ TEST_F(ItemLife, AnItemThatWaitsForATapIsUsedUpByIt) {
     }
 }
 
+TEST_F(ItemLife, WhatAnItemLaysIsAPieceLikeAnyOther) {
+    // The snake walks up column 7 and meets the piece with her second step.
+    Lines board(BOARD_ROWS);
+    board.back() = ".......H";
+    const Vec2 piece = cellCentre(7, 16);
+    const std::vector<std::pair<int, Vec2>> turns{{ITEM_TILE_LEFT, cellCentre(6, 16)},
+                                                  {ITEM_TILE_UP, cellCentre(7, 15)},
+                                                  {ITEM_TILE_RIGHT, cellCentre(8, 16)},
+                                                  {ITEM_TILE_DOWN, cellCentre(7, 17)}};
+    for (const auto& [item, next] : turns) {
+        startItem(item, board);
+        tap(piece);
+        for (int step = 0; step < 3; ++step) nextStep();
+        EXPECT_EQ(head(), next) << item;
+    }
+
+    // A laid jewel pays its bonus, and holds the snake until its eat counts.
+    startItem(ITEM_JEWEL, board);
+    tap(piece);
+    nextStep();
+    nextStep();
+    EXPECT_NE(points(), "00000");
+    EXPECT_THAT(nextStep(), about(JEWEL_PAUSE + STEP));
+}
+
 TEST_F(ItemLife, AnEraserTakesTheFirstOfTwoPiecesThatMeetAtTheTap) {
     // The two neighbours share the edge between them.
     for (const auto& [item, first, second] :
