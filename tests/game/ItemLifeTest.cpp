@@ -111,6 +111,23 @@ TEST_F(ItemLife, AnItemThatWaitsForATapIsUsedUpByIt) {
     }
 }
 
+TEST_F(ItemLife, AnItemTestsItsPlaceWhereTheTapWasAndLaysOnTheTapsCell) {
+    // The right edge of a wall's box lies in the next cell, which is free.
+    constexpr Vec2 WALL_EDGE = cellCentre(3, 8) + Vec2{20, 0};
+    constexpr Vec2 NEXT_CELL = cellCentre(4, 8);
+    Lines board = column();
+    board[7] = "...#";
+    for (const int item : {ITEM_TILE_LEFT, ITEM_JEWEL}) {
+        startItem(item, board);
+        takeSounds();
+        tap(WALL_EDGE);
+        EXPECT_THAT(at(NEXT_CELL), IsEmpty()) << item;
+        EXPECT_THAT(takeSounds(), IsEmpty()) << item;
+        tap(WALL_EDGE + Vec2{1, 0});
+        EXPECT_THAT(at(NEXT_CELL), Contains(item == ITEM_JEWEL ? "jewel.png" : "dire_3.png"));
+    }
+}
+
 TEST_F(ItemLife, WhatAnItemLaysIsAPieceLikeAnyOther) {
     // The snake walks up column 7 and meets the piece with her second step.
     Lines board(BOARD_ROWS);
