@@ -1,6 +1,7 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/Engine.h"
 
@@ -14,20 +15,83 @@ constexpr double MAX_TIMER_CARRY = 0.02;
 }  // namespace
 
 Node::~Node() {
-    for (const auto& child : m_children) child->m_parent = nullptr;
+    for (const auto& child : m_children) {
+        if (child) child->m_parent = nullptr;
+    }
 }
 
 void Node::adopt(std::shared_ptr<Node> child, int zOrder) {
     child->m_parent = this;
-    child->m_zOrder = zOrder;
+    child->m_key = {zOrder, m_childrenAdded++};
     if (m_running) child->enter();
-    const auto place = std::ranges::upper_bound(m_children, zOrder, {}, &Node::m_zOrder);
-    m_children.insert(place, std::move(child));
+    if (m_arranged == m_children.size() &&
+        (m_childKeys.empty() || m_childKeys.back() < child->m_key)) {
+        ++m_arranged;
+    }
+    m_childKeys.push_back(child->m_key);
+    m_children.push_back(std::move(child));
+}
+
+// The arranged slots are sorted by key and the others by the order of adding, so either half
+// finds the child by halving.
+void Node::release(const Node& child) {
+    const std::span keys(m_childKeys);
+    const auto arranged = keys.first(m_arranged);
+    auto slot = std::lower_bound(arranged.begin(), arranged.end(), child.m_key);
+    if (slot == arranged.end() || *slot != child.m_key) {
+        slot = std::ranges::lower_bound(keys.subspan(m_arranged), child.m_key.added, {},
+                                        &ChildKey::added);
+    }
+    std::shared_ptr<Node>& held = m_children.at(slot - keys.begin());
+    if (held.get() != &child) return;
+    held = nullptr;
+    if (++m_emptySlots * 2 > m_children.size()) arrangeChildren();
+}
+
+void Node::arrangeChildren() const {
+    if (m_arranged == m_children.size() && m_emptySlots == 0) return;
+    std::vector<std::pair<ChildKey, std::shared_ptr<Node>>> kept;
+    kept.reserve(m_children.size() - m_emptySlots);
+    std::size_t arranged = 0;
+    for (std::size_t slot = 0; slot < m_children.size(); ++slot) {
+        if (!m_children[slot]) continue;
+        kept.emplace_back(m_childKeys[slot], std::move(m_children[slot]));
+        if (slot < m_arranged) ++arranged;
+    }
+    const auto byKey = [](const auto& one, const auto& other) { return one.first < other.first; };
+    const auto rest = kept.begin() + static_cast<std::ptrdiff_t>(arranged);
+    std::sort(rest, kept.end(), byKey);
+    std::inplace_merge(kept.begin(), rest, kept.end(), byKey);
+
+    m_children.clear();
+    m_childKeys.clear();
+    for (auto& [key, child] : kept) {
+        m_childKeys.push_back(key);
+        m_children.push_back(std::move(child));
+    }
+    m_arranged = m_children.size();
+    m_emptySlots = 0;
+}
+
+const Node::List& Node::children() const {
+    arrangeChildren();
+    return m_children;
+}
+
+template <class Visit>
+void Node::forEachChild(Visit visit) const {
+    if (m_arranged < m_children.size()) arrangeChildren();
+    for (const auto& child : m_children) {
+        if (child) visit(*child);
+    }
 }
 
 Node* Node::findChild(int tag) const {
-    const auto found = std::ranges::find(m_children, tag, &Node::m_tag);
-    return found == m_children.end() ? nullptr : found->get();
+    Node* found = nullptr;
+    forEachChild([&found, tag](Node& child) {
+        if (found == nullptr && child.m_tag == tag) found = &child;
+    });
+    return found;
 }
 
 Node::List Node::subtree() {
@@ -37,17 +101,22 @@ Node::List Node::subtree() {
 }
 
 void Node::collect(List& nodes) {
-    auto child = m_children.begin();
-    for (; child != m_children.end() && (*child)->m_zOrder < 0; ++child) (*child)->collect(nodes);
-    nodes.push_back(shared_from_this());
-    for (; child != m_children.end(); ++child) (*child)->collect(nodes);
+    bool self = false;
+    forEachChild([&](Node& child) {
+        if (!self && child.m_key.zOrder >= 0) {
+            nodes.push_back(shared_from_this());
+            self = true;
+        }
+        child.collect(nodes);
+    });
+    if (!self) nodes.push_back(shared_from_this());
 }
 
 void Node::removeFromParent() {
     if (m_parent == nullptr) return;
     const std::shared_ptr<Node> self = shared_from_this();
     cleanUp();
-    std::erase(std::exchange(m_parent, nullptr)->m_children, self);
+    std::exchange(m_parent, nullptr)->release(*this);
 }
 
 void Node::removeChildByTag(int tag) {
@@ -55,7 +124,17 @@ void Node::removeChildByTag(int tag) {
 }
 
 void Node::removeAllChildren() {
-    while (!m_children.empty()) m_children.back()->removeFromParent();
+    List children = std::exchange(m_children, {});
+    m_childKeys.clear();
+    m_arranged = m_emptySlots = 0;
+    // The last first, as if each were removed by itself.
+    while (!children.empty()) {
+        if (const std::shared_ptr<Node> child = std::move(children.back())) {
+            child->cleanUp();
+            child->m_parent = nullptr;
+        }
+        children.pop_back();
+    }
 }
 
 Transform Node::toParent() const {
@@ -71,12 +150,15 @@ Transform Node::toScene() const {
 void Node::draw(Canvas& canvas, const Transform& parentToScene) {
     if (!m_visible) return;
     const Transform transform = parentToScene * toParent();
-    auto child = m_children.begin();
-    for (; child != m_children.end() && (*child)->m_zOrder < 0; ++child) {
-        (*child)->draw(canvas, transform);
-    }
-    drawSelf(canvas, transform);
-    for (; child != m_children.end(); ++child) (*child)->draw(canvas, transform);
+    bool self = false;
+    forEachChild([&](Node& child) {
+        if (!self && child.m_key.zOrder >= 0) {
+            drawSelf(canvas, transform);
+            self = true;
+        }
+        child.draw(canvas, transform);
+    });
+    if (!self) drawSelf(canvas, transform);
 }
 
 void Node::runAction(Action action) {
@@ -107,14 +189,14 @@ void Node::enter() {
     const double now = sceneManager().now();
     for (const auto& action : m_actions) action->m_stepBegan = now;
     for (Timer& timer : m_timers) timer.since = now;
-    for (const auto& child : m_children) child->enter();
+    forEachChild([](Node& child) { child.enter(); });
 }
 
 void Node::cleanUp() {
     m_running = false;
     stopAllActions();
     unscheduleAll();
-    for (const auto& child : m_children) child->cleanUp();
+    forEachChild([](Node& child) { child.cleanUp(); });
 }
 
 void Node::advanceActions(double now) {

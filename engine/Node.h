@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,7 +37,8 @@ public:
         return added;
     }
     Node* parent() const { return m_parent; }
-    const List& children() const { return m_children; }
+    /// In drawing order.
+    const List& children() const;
     /// The first child with this tag, if it is a T.
     template <class T = Node>
     T* childByTag(int tag) const {
@@ -119,6 +121,17 @@ protected:
 private:
     friend class SceneManager;
 
+    /// A child's place among its siblings: by z order, then by the order of adding.
+    struct ChildKey {
+        int zOrder = 0;
+        std::uint64_t added = 0;
+
+        bool operator==(const ChildKey&) const = default;
+        bool operator<(const ChildKey& other) const {
+            return zOrder != other.zOrder ? zOrder < other.zOrder : added < other.added;
+        }
+    };
+
     using TimerFunction = void (Node::*)(float);
     struct Timer {
         TimerFunction function;
@@ -127,6 +140,12 @@ private:
     };
 
     void adopt(std::shared_ptr<Node> child, int zOrder);
+    void release(const Node& child);
+    /// Puts the children in drawing order and closes the gaps that removed ones left.
+    void arrangeChildren() const;
+    /// Calls `visit` for each child, in drawing order.
+    template <class Visit>
+    void forEachChild(Visit visit) const;
     Node* findChild(int tag) const;
     void collect(List& nodes);
     Transform toParent() const;
@@ -139,9 +158,17 @@ private:
     void advanceActions(double now);
     void fireTimers(double now);
 
+    // Adding and removing children cost little however many there are, so the children are
+    // arranged lazily. The first m_arranged of them are in drawing order, the rest in the order of
+    // adding; a removed child leaves an empty slot behind, which keeps its key. Either is put right
+    // when the children are next visited in order, or when half of the slots are empty.
     Node* m_parent = nullptr;
-    List m_children;
-    int m_zOrder = 0;
+    ChildKey m_key;
+    mutable List m_children;
+    mutable std::vector<ChildKey> m_childKeys;  ///< Of each slot in m_children.
+    mutable std::size_t m_arranged = 0;
+    mutable std::size_t m_emptySlots = 0;
+    std::uint64_t m_childrenAdded = 0;
     int m_tag = NO_TAG;
 
     Vec2 m_position;

@@ -1,3 +1,4 @@
+#include <random>
 #include <thread>
 
 #include "Classes/foundation/Views.h"
@@ -157,6 +158,114 @@ TEST_F(EngineTest, AChildStartsAtItsParentsCornerAndTurnsClockwiseWithIt) {
     EXPECT_EQ(one("b_shop").centre, (Vec2{64, 64}));
     parent.setRotation(90);
     EXPECT_EQ(one("b_shop").centre, (Vec2{64, 136}));
+}
+
+/// Notes its number when it is drawn.
+class Numbered : public Node {
+public:
+    static constexpr int TAGS = 7;
+
+    Numbered(int given, std::vector<int>& drawn) : number(given), m_drawn(drawn) {
+        setTag(given % TAGS);
+    }
+
+    const int number;
+
+private:
+    void drawSelf(Canvas& /*canvas*/, const Transform& /*toScene*/) override {
+        m_drawn.push_back(number);
+    }
+
+    std::vector<int>& m_drawn;
+};
+
+TEST_F(EngineTest, ChildrenKeepTheirOrderThroughAnyAddingAndRemoving) {
+    // A list in the order of adding stands for the children: sorted stably by z order, it is the
+    // order in which they are drawn, the parent itself between the negative z orders and the rest.
+    struct Child {
+        std::shared_ptr<Numbered> node;
+        int zOrder;
+    };
+    std::vector<int> drawn;
+    Numbered& parent = probe->addChild(std::make_shared<Numbered>(-1, drawn));
+    std::vector<Child> model;
+    std::vector<std::shared_ptr<Numbered>> removed;
+    const auto inDrawingOrder = [&model] {
+        std::vector<Child> sorted = model;
+        std::ranges::stable_sort(sorted, {}, &Child::zOrder);
+        return sorted;
+    };
+    const auto take = [&](const std::function<bool(const Child&)>& which) {
+        for (const Child& child : inDrawingOrder()) {
+            if (which(child)) removed.push_back(child.node);
+        }
+        std::erase_if(model, which);
+    };
+
+    std::mt19937 random(7);
+    const auto below = [&random](std::size_t limit) { return static_cast<int>(random() % limit); };
+    int made = 0;
+    for (int change = 0; change < 8000; ++change) {
+        const int kind = below(100);
+        if (kind < 55 || model.empty()) {
+            // Some are put back after they were removed; all z orders come in any order.
+            std::shared_ptr<Numbered> node;
+            if (!removed.empty() && below(4) == 0) {
+                node = removed.at(below(removed.size()));
+                std::erase(removed, node);
+            } else {
+                node = std::make_shared<Numbered>(made++, drawn);
+            }
+            const int zOrder = below(5) - 2;
+            parent.addChild(node, zOrder);
+            model.push_back({node, zOrder});
+        } else if (kind < 90) {
+            const auto node = model.at(below(model.size())).node;
+            node->removeFromParent();
+            take([&node](const Child& child) { return child.node == node; });
+        } else if (kind < 96) {
+            const int tag = below(Numbered::TAGS);
+            parent.removeChildByTag(tag);
+            const auto sorted = inDrawingOrder();
+            const auto first = std::ranges::find(
+                sorted, tag, [](const Child& child) { return child.node->tag(); });
+            if (first != sorted.end()) {
+                take([&first](const Child& child) { return child.node == first->node; });
+            }
+        } else if (kind < 99) {
+            // Many at once, which leaves most of the places empty.
+            const int remainder = below(3);
+            for (const Child& child : std::vector(model)) {
+                if (child.node->number % 3 != remainder) child.node->removeFromParent();
+            }
+            take([remainder](const Child& child) { return child.node->number % 3 != remainder; });
+        } else {
+            parent.removeAllChildren();
+            take([](const Child&) { return true; });
+        }
+
+        // Several changes come between two looks, as they do between two frames.
+        if (below(4) != 0) continue;
+        drawn.clear();
+        Canvas canvas;
+        parent.draw(canvas, {});
+        std::vector<int> expected;
+        for (const Child& child : inDrawingOrder()) {
+            if (child.zOrder >= 0 && std::ranges::count(expected, -1) == 0) expected.push_back(-1);
+            expected.push_back(child.node->number);
+        }
+        if (std::ranges::count(expected, -1) == 0) expected.push_back(-1);
+        ASSERT_EQ(drawn, expected) << "change " << change;
+
+        const int tag = below(Numbered::TAGS);
+        const auto sorted = inDrawingOrder();
+        const auto first =
+            std::ranges::find(sorted, tag, [](const Child& child) { return child.node->tag(); });
+        ASSERT_EQ(parent.childByTag(tag), first == sorted.end() ? nullptr : first->node.get())
+            << "change " << change;
+        ASSERT_EQ(parent.children().size(), model.size());
+        for (const auto& node : removed) ASSERT_EQ(node->parent(), nullptr);
+    }
 }
 
 TEST_F(EngineTest, ATransitionRunsBothScenesBlocksInputAndEndsWithInputOn) {
