@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/sdl/Pixels.h"
 
@@ -16,17 +17,42 @@ constexpr long SPARE_PIXELS = 500'000;
 
 SDL_Rect toSdl(const PixelRect& rect) { return {rect.x, rect.y, rect.width, rect.height}; }
 
-void addDamage(std::vector<SDL_Rect>& damage, SDL_Rect rect) {
-    const auto overlaps = [&rect](const SDL_Rect& other) {
-        return SDL_HasIntersection(&rect, &other) == SDL_TRUE;
-    };
-    for (auto other = damage.begin();
-         (other = std::ranges::find_if(damage, overlaps)) != damage.end();) {
-        SDL_UnionRect(&rect, &*other, &rect);
-        damage.erase(other);
+/// A print covers its bounds rounded out, so this much beside them is sure to stay untouched.
+constexpr float PRINT_MARGIN = 2;
+
+/// Past so many rectangles of damage, it is cheaper to draw one that holds them all than to go on
+/// comparing each new one with the others.
+constexpr std::size_t MOST_DAMAGE_RECTS = 24;
+
+/// Gathers damage into a few rectangles that do not overlap, and leaves out what lies outside
+/// `within`.
+class Damage {
+public:
+    explicit Damage(SDL_Rect within) : m_within(within) {}
+
+    void add(SDL_Rect rect) {
+        if (SDL_IntersectRect(&rect, &m_within, &rect) == SDL_FALSE) return;
+        const auto overlaps = [&rect](const SDL_Rect& other) {
+            return SDL_HasIntersection(&rect, &other) == SDL_TRUE;
+        };
+        for (auto other = m_rects.begin();
+             (other = std::ranges::find_if(m_rects, overlaps)) != m_rects.end();) {
+            SDL_UnionRect(&rect, &*other, &rect);
+            m_rects.erase(other);
+        }
+        if (m_rects.size() == MOST_DAMAGE_RECTS) {
+            for (const SDL_Rect& other : m_rects) SDL_UnionRect(&rect, &other, &rect);
+            m_rects.clear();
+        }
+        m_rects.push_back(rect);
     }
-    damage.push_back(rect);
-}
+
+    std::vector<SDL_Rect> rects() && { return std::move(m_rects); }
+
+private:
+    SDL_Rect m_within;
+    std::vector<SDL_Rect> m_rects;
+};
 
 }  // namespace
 
@@ -95,8 +121,10 @@ SoftwareRenderer::Prints SoftwareRenderer::printsOf(const engine::DrawList& quad
     prints.reserve(quads.size());
     for (const engine::Quad& quad : quads) {
         const Transform map = toViewport(quad);
+        const engine::Rect bounds = map.bounds({{}, quad.frame->size()});
+        if (missesViewport(bounds)) continue;
         auto stamp = stampOf(*quad.frame, map);
-        const engine::Vec2 corner = map.bounds({{}, quad.frame->size()}).origin;
+        const engine::Vec2 corner = bounds.origin;
         const PixelRect area{static_cast<int>(std::lround(corner.x)),
                              static_cast<int>(std::lround(corner.y)), stamp->width, stamp->height};
         prints.push_back({std::move(stamp), area, quad.opacity});
@@ -104,21 +132,54 @@ SoftwareRenderer::Prints SoftwareRenderer::printsOf(const engine::DrawList& quad
     return prints;
 }
 
+// What lies wholly outside draws nothing, and the lists stay short on a board far larger than the
+// screen.
+bool SoftwareRenderer::missesViewport(const engine::Rect& bounds) const {
+    return bounds.origin.x > static_cast<float>(viewport().w) + PRINT_MARGIN ||
+           bounds.origin.y > static_cast<float>(viewport().h) + PRINT_MARGIN ||
+           bounds.origin.x + bounds.size.width < -PRINT_MARGIN ||
+           bounds.origin.y + bounds.size.height < -PRINT_MARGIN;
+}
+
+std::size_t SoftwareRenderer::PrintHash::operator()(const Print& print) const {
+    std::size_t hash = std::hash<const Stamp*>{}(print.stamp.get());
+    for (const int value :
+         {print.area.x, print.area.y, print.area.width, print.area.height, int{print.opacity}}) {
+        hash = hash * 31 + std::hash<int>{}(value);
+    }
+    return hash;
+}
+
 // The prints that both lists have, in the same order, look as they did. Any others are damage.
-std::vector<SDL_Rect> SoftwareRenderer::damageBetween(const Prints& before, const Prints& after) {
-    std::vector<SDL_Rect> damage;
-    auto next = after.begin();
+// Each print of the old list is looked for among the new ones that follow the last one found.
+std::vector<SDL_Rect> SoftwareRenderer::damageBetween(const Prints& before, const Prints& after,
+                                                      SDL_Rect within) {
+    std::unordered_map<Print, std::vector<std::size_t>, PrintHash> places;
+    for (std::size_t place = 0; place < after.size(); ++place) {
+        places[after[place]].push_back(place);
+    }
+
+    std::size_t next = 0;
+    const auto placeOf = [&places, &next](const Print& old) -> std::optional<std::size_t> {
+        const auto found = places.find(old);
+        if (found == places.end()) return std::nullopt;
+        const auto place = std::ranges::lower_bound(found->second, next);
+        if (place == found->second.end()) return std::nullopt;
+        return *place;
+    };
+
+    Damage damage(within);
     for (const Print& old : before) {
-        const auto kept = std::find(next, after.end(), old);
-        if (kept == after.end()) {
-            addDamage(damage, toSdl(old.area));
+        const std::optional<std::size_t> kept = placeOf(old);
+        if (!kept) {
+            damage.add(toSdl(old.area));
             continue;
         }
-        for (; next != kept; ++next) addDamage(damage, toSdl(next->area));
+        for (; next != *kept; ++next) damage.add(toSdl(after[next].area));
         ++next;
     }
-    for (; next != after.end(); ++next) addDamage(damage, toSdl(next->area));
-    return damage;
+    for (; next != after.size(); ++next) damage.add(toSdl(after[next].area));
+    return std::move(damage).rects();
 }
 
 void SoftwareRenderer::draw(const Prints& prints, const SDL_Rect& within) {
@@ -143,8 +204,8 @@ void SoftwareRenderer::repaint(std::size_t target, const engine::DrawList& quads
     Prints prints = printsOf(quads);
     std::optional<Prints>& printed = m_printed.at(target);
 
-    for (SDL_Rect rect : printed ? damageBetween(*printed, prints) : std::vector{everything}) {
-        if (SDL_IntersectRect(&rect, &everything, &rect) == SDL_FALSE) continue;
+    for (const SDL_Rect& rect :
+         printed ? damageBetween(*printed, prints, everything) : std::vector{everything}) {
         SDL_RenderFillRect(sdl(), &rect);
         draw(prints, rect);
         if (target == WINDOW && m_windowDamage) {

@@ -33,18 +33,25 @@ private:
         bool operator==(const Print&) const = default;
     };
     using Prints = std::vector<Print>;
+    struct PrintHash {
+        std::size_t operator()(const Print& print) const;
+    };
 
     void repaint(std::size_t target, const engine::DrawList& quads) override;
     void paintOver(const engine::DrawList& quads) override;
     void forget(std::size_t target) override;
     void showInWindow() override;
 
+    /// Leaves out what would not show.
     Prints printsOf(const engine::DrawList& quads);
+    bool missesViewport(const engine::Rect& bounds) const;
     std::shared_ptr<const Stamp> stampOf(const engine::SpriteFrame& frame, engine::Transform map);
     std::shared_ptr<const Stamp> makeStamp(const engine::SpriteFrame& frame,
                                            const engine::Transform& map, Stamps& stamps);
-    /// Rectangles that cover all that differs between the two lists, and do not overlap.
-    static std::vector<SDL_Rect> damageBetween(const Prints& before, const Prints& after);
+    /// Rectangles within `within` that cover all that differs there between the two lists, and do
+    /// not overlap.
+    static std::vector<SDL_Rect> damageBetween(const Prints& before, const Prints& after,
+                                               SDL_Rect within);
     void draw(const Prints& prints, const SDL_Rect& within);
 
     std::array<std::optional<Prints>, TARGETS> m_printed;

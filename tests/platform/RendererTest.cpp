@@ -62,7 +62,10 @@ TEST_F(Rendering, AQuadIsScaledTurnedBlendedAndKeptOutOfTheBars) {
         {},
         {{pair, Transform::translation({100, 600}) * Transform::rotation(90) * large},
          {pair, Transform::translation({-40, 0}) * large},
-         {pair, Transform::translation({0, 800}) * large, 128}}};
+         {pair, Transform::translation({0, 800}) * large, 128},
+         // Two that barely reach into the design area, one at each side.
+         {pair, Transform::translation({-198, 200}) * large},
+         {pair, Transform::translation({639, 200}) * large}}};
     EXPECT_TRUE(show(drawing));
     EXPECT_EQ(colourAt({150, 590}), RED);
     EXPECT_EQ(colourAt({150, 410}), BLUE);
@@ -70,6 +73,8 @@ TEST_F(Rendering, AQuadIsScaledTurnedBlendedAndKeptOutOfTheBars) {
     EXPECT_EQ(colourAt({2, 50}), RED);
     EXPECT_EQ(colourAt({-2, 50}), GROUND);
     EXPECT_NEAR(colourAt({10, 850}) >> 16U, (0xFF + 0x12) / 2.0, 2);
+    EXPECT_EQ(colourAt({1, 250}), BLUE);
+    EXPECT_EQ(colourAt({639.5F, 250}), RED);
 
     EXPECT_FALSE(show(drawing));
 }
@@ -87,34 +92,51 @@ TEST_F(Rendering, ScalingLeavesNoDarkFringeAtATransparentEdge) {
 
 TEST_F(Rendering, DrawingOnlyWhatChangedGivesTheSamePixelsAsDrawingAll) {
     frames.addSheet("PlayNode.plist");
-    const std::array pictures{frames.frame("star.png"), frames.frame("countdown_1.png"),
-                              frames.frame("dire_1.png"), frames.frame("scbar.png")};
+    const std::array pictures{frames.frame("star.png"), frames.frame("dire_1.png"),
+                              frames.frame("countdown_1.png"), frames.frame("scbar.png")};
     std::mt19937 random(1);
-    const auto below = [&random](std::size_t limit) { return static_cast<int>(random() % limit); };
-    const auto anyQuad = [&] {
-        return Quad{pictures.at(below(pictures.size())),
-                    Transform::translation(pointAt(below(400) - 60, below(400) - 60)) *
-                        Transform::rotation(static_cast<float>(45 * below(3))),
-                    static_cast<std::uint8_t>(below(2) == 0 ? 128 : 255)};
-    };
+    const auto below = [&random](int limit) { return static_cast<int>(random() % limit); };
 
-    Drawing drawing{{}, {{frames.file("14.jpg"), {}}}};
-    DrawList& quads = drawing.quads;
-    std::generate_n(std::back_inserter(quads), 20, anyQuad);
-    for (int change = 0; change < 60; ++change) {
-        show(drawing);
-        const int index = below(quads.size() - 1) + 1;
-        switch (change % 4) {
-            case 0: quads.insert(quads.begin() + index, anyQuad()); break;
-            case 1: quads.erase(quads.begin() + index); break;
-            case 2: std::swap(quads[index], quads.back()); break;
-            default: quads[index] = anyQuad(); break;
+    // A few quads near a corner, changed one at a time; and many small ones all over the screen
+    // and beyond its edges, changed many at a time in more places than damage is kept apart for.
+    struct Case {
+        int quads;
+        int changesAtOnce;
+        Rect area;
+        int kinds;  ///< Of the pictures, the first so many.
+    };
+    const std::array cases{Case{20, 1, {{-60, -60}, {400, 400}}, 4},
+                           Case{300, 40, {{-100, -100}, {840, 1336}}, 2}};
+    for (const Case& test : cases) {
+        const auto anyQuad = [&] {
+            const Vec2 place =
+                test.area.origin + pointAt(below(static_cast<int>(test.area.size.width)),
+                                           below(static_cast<int>(test.area.size.height)));
+            return Quad{pictures.at(below(test.kinds)),
+                        Transform::translation(place) *
+                            Transform::rotation(static_cast<float>(45 * below(3))),
+                        static_cast<std::uint8_t>(below(2) == 0 ? 128 : 255)};
+        };
+        Drawing drawing{{}, {{frames.file("14.jpg"), {}}}};
+        DrawList& quads = drawing.quads;
+        std::generate_n(std::back_inserter(quads), test.quads, anyQuad);
+        for (int change = 0; change < 60; ++change) {
+            show(drawing);
+            for (int at = 0; at < test.changesAtOnce; ++at) {
+                const int index = below(static_cast<int>(quads.size()) - 1) + 1;
+                switch ((change + at) % 4) {
+                    case 0: quads.insert(quads.begin() + index, anyQuad()); break;
+                    case 1: quads.erase(quads.begin() + index); break;
+                    case 2: std::swap(quads[index], quads.back()); break;
+                    default: quads[index] = anyQuad(); break;
+                }
+            }
+            show(drawing);
+            const auto patched = pixels();
+            window.renderer().invalidate();
+            show(drawing);
+            ASSERT_TRUE(patched == pixels()) << test.quads << " quads, change " << change;
         }
-        show(drawing);
-        const auto patched = pixels();
-        window.renderer().invalidate();
-        show(drawing);
-        ASSERT_TRUE(patched == pixels()) << "change " << change;
     }
 }
 
