@@ -1,5 +1,6 @@
 #include "Classes/play/PlayScene.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Classes/foundation/CUfileUtil.h"
@@ -90,12 +91,16 @@ void PlayScene::addScoreBar() {
 }
 
 // A stage file maps the keys "1", "2", ... to its rows from the top, each a list of cell codes.
+// Only what the board holds is read: a file may come from anybody, and rows and columns beyond the
+// board would only be pieces out of reach, off the screen.
 void PlayScene::initBlack(int stage) {
     const std::string file = format("stageList%d.plist", stage);
     const Dictionary rows = CUfileUtil::getUserActMap(file);
-    for (int row = 1; row <= std::ssize(rows); ++row) {
+    const int lastRow = static_cast<int>(std::min<std::size_t>(rows.size(), BOARD_ROWS));
+    for (int row = 1; row <= lastRow; ++row) {
         const auto entries = CUfileUtil::getUserSingleNode(rows, std::to_string(row));
-        for (int column = 0; column < std::ssize(entries); ++column) {
+        const int columns = static_cast<int>(std::min<std::size_t>(entries.size(), BOARD_COLUMNS));
+        for (int column = 0; column < columns; ++column) {
             addCell(cellCodeOf(entries[column], settings->cellCodes), column, row);
         }
     }
