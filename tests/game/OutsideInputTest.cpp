@@ -34,5 +34,36 @@ TEST_F(OutsideInput, AStageFileGivesOnlyWhatTheBoardHolds) {
     EXPECT_EQ(all("star").size(), stars);
 }
 
+TEST_F(OutsideInput, EachEntryOfTheLogIsOneLineOfPrintableText) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"a\r\nb\tc", R"(a\r\nb\tc)"},
+        {"\x1b[2Jred\x1b[0m", R"(\x1b[2Jred\x1b[0m)"},
+        {"\x01\x1f\x7f", R"(\x01\x1f\x7f)"},
+        {"공격용 map, ü and € stay", "공격용 map, ü and € stay"},
+        // A control of the upper half, a byte that begins nothing, a character cut short, and a
+        // surrogate.
+        {"\xc2\x9b", R"(\xc2\x9b)"},
+        {"\xff|\xe2\x82|\xed\xa0\x80", R"(\xff|\xe2\x82|\xed\xa0\x80)"},
+        {R"(a\nb)", R"(a\nb)"}};
+    takeLog();
+    for (const auto& [text, line] : cases) {
+        engine::logLine("%s", text.c_str());
+        EXPECT_THAT(takeLog(), ElementsAre(line));
+        engine::logError("%s", text.c_str());
+        EXPECT_THAT(takeErrors(), ElementsAre(line));
+    }
+}
+
+TEST_F(OutsideInput, AScoreServersReplyCannotForgeALineOfTheLog) {
+    begin(game::FREE_MODE, column("*#"));
+    nextStep();
+    waitFor("gameover");
+    takeLog();
+    http.sent.back().reply(
+        R"-({"resultVo":{"completeYn":"N\u001b[1A\r\nEndScene::scene 999999 \u00fc"}})-");
+    wait(1);
+    EXPECT_THAT(takeLog(), Contains(R"(completeYn = N\x1b[1A\r\nEndScene::scene 999999 ü)"));
+}
+
 }  // namespace
 }  // namespace tests
