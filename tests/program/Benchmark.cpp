@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Classes/foundation/Views.h"
 #include "Classes/menus/MainScene.h"
 #include "Classes/play/PlayScene.h"
 #include "desktop/Program.h"
@@ -147,6 +148,74 @@ public:
         report("the longest frame, building screens included", m_longest, "ms", 50);
     }
 
+    /// A layer of many sprites of three z orders over the whole screen: built, shown, changed
+    /// (half of them go, a quarter move and as many come) and freed with its screen.
+    void measureManySprites() {
+        constexpr int SPRITES = 10'000;
+        constexpr int ACROSS = 100;
+        const auto place = [](int sprite) {
+            const int row = sprite / ACROSS;
+            return Vec2{6.4F * static_cast<float>(sprite % ACROSS),
+                        11.3F * static_cast<float>(row)};
+        };
+        const auto makeSprite = [&place](int sprite) {
+            return game::frameSprite(sprite % 2 == 0 ? "star.png" : "field1.png", place(sprite));
+        };
+
+        auto scene = std::make_shared<engine::Scene>();
+        std::vector<std::shared_ptr<engine::Sprite>> sprites;
+        const double built = millisecondsOf([&] {
+            engine::SpriteBatch& layer = game::addSheetLayer(*scene, "PlayNode", 0, 1);
+            for (int sprite = 0; sprite < SPRITES; ++sprite) {
+                sprites.push_back(makeSprite(sprite));
+                layer.addChild(sprites.back(), sprite % 3);
+            }
+        });
+        show(std::exchange(scene, nullptr), {});
+        const double drawn = millisecondsOf([this] { m_program.loop().frame(FRAME); });
+        const double changed = millisecondsOf([&] {
+            engine::Node& layer = *sprites.front()->parent();
+            for (int sprite = 0; sprite < SPRITES; sprite += 2) sprites[sprite]->removeFromParent();
+            for (int sprite = 1; sprite < SPRITES; sprite += 4) {
+                sprites[sprite]->setPosition(place(sprite) + Vec2{3, 3});
+            }
+            for (int sprite = 0; sprite < SPRITES / 2; ++sprite) {
+                layer.addChild(makeSprite(sprite), sprite % 3 - 1);
+            }
+            m_program.loop().frame(FRAME);
+        });
+        sprites.clear();
+        const double freed = millisecondsOf([this] {
+            show(std::make_shared<engine::Scene>(), {});
+            m_program.loop().frame(FRAME);
+        });
+        report("10,000 sprites: built", built, "ms", 100);
+        report("  drawn for the first time", drawn, "ms", 200);
+        report("  half gone, a quarter moved, 5,000 new", changed, "ms", 200);
+        report("  freed with their screen", freed, "ms", 100);
+    }
+
+    /// A stage file of far more rows than a board holds, into play and out again.
+    void measureHugeStageFile() {
+        constexpr int ROWS = 10'000;
+        std::string rows;
+        for (int row = 1; row <= ROWS; ++row) {
+            rows += engine::format("<key>%d</key><string>%d,1,3,0,1,3,0,1,3,0,1,3,0,1,1</string>",
+                                   row, row == game::BOARD_ROWS ? 2 : 3);
+        }
+        const std::string file =
+            m_folder.write("stageList1.plist", "<plist><dict>" + rows + "</dict></plist>");
+        m_longest = 0;
+        frame([] {
+            show(engine::Scene::of(std::make_shared<game::PlayScene>(1, Lines{})), game::FADE);
+        });
+        play(game::FADE.duration + 1);
+        show(game::MainScene::scene(), game::FADE);
+        play(game::FADE.duration + 1);
+        report("a stage file of 10,000 rows: the longest frame", m_longest, "ms", 50);
+        std::filesystem::remove(file);
+    }
+
     void measureGrowth() {
         const auto games = [this](int count) {
             for (int game = 0; game < count; ++game) {
@@ -231,6 +300,8 @@ int main() try {
     tests::FrameTimer timer;
     timer.measureFrames();
     timer.measureGrowth();
+    timer.measureManySprites();
+    timer.measureHugeStageFile();
 } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
