@@ -14,7 +14,7 @@ class UIPlayPopupWindow;
 constexpr int FIRST_VIDEO_STAGE = 11;
 
 /// The Java method that starts a video, and answers whether it could.
-constexpr const char* VIDEO_CLASS = "org/quorvex/cpp/VungleAdPub";
+constexpr const char* VIDEO_CLASS = "org/quorvex/cpp/RewardVideoPub";
 constexpr const char* VIDEO_METHOD = "playAd";
 
 /// The stage select, with its video gate. The Java side plays the video and reports its end on a

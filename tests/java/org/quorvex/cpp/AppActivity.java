@@ -24,6 +24,22 @@ public class AppActivity {
         reports.get();
     }
 
+    private static volatile Thread reporter;
+
+    /** Reports whole videos from a thread of Java's own, again and again, until stopReports. */
+    static void startReports() {
+        reporter = new Thread(() -> {
+            while (reporter == Thread.currentThread()) onAdEndCppFunction(true);
+        });
+        reporter.start();
+    }
+
+    static void stopReports() throws InterruptedException {
+        Thread running = reporter;
+        reporter = null;
+        running.join();
+    }
+
     /** Loads the library into a plain Java program, where no game is running. */
     public static void main(String[] arguments) throws Exception {
         reportVideo(true);

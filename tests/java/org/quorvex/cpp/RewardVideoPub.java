@@ -1,7 +1,7 @@
 package org.quorvex.cpp;
 
 /** Answers as the property "video" says. */
-public class VungleAdPub {
+public class RewardVideoPub {
     public static boolean playAd() {
         String video = System.getProperty("video");
         if (video.equals("throws")) throw new IllegalStateException("no video");
