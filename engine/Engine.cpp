@@ -1,11 +1,14 @@
 #include "engine/Engine.h"
 
 #include <atomic>
+#include <shared_mutex>
 
 namespace engine {
 namespace {
 
 std::atomic<Engine*> running = nullptr;
+/// Held shared by each call from another thread, and exclusively while an engine begins or ends.
+std::shared_mutex lifetime;
 
 Engine& current() { return *running.load(); }
 
@@ -13,12 +16,22 @@ Engine& current() { return *running.load(); }
 
 Engine::Engine(Services outside, std::uint32_t randomSeed)
     : services(std::move(outside)), random(randomSeed), frames(services.files), input(scenes) {
+    const std::unique_lock lock(lifetime);
     running = this;
 }
 
-Engine::~Engine() { running = nullptr; }
+// Waits for the calls that are under way, so that none of them outlives the services.
+Engine::~Engine() {
+    const std::unique_lock lock(lifetime);
+    running = nullptr;
+}
 
-bool Engine::isRunning() { return running != nullptr; }
+bool Engine::whileRunning(const std::function<void()>& work) {
+    const std::shared_lock lock(lifetime);
+    if (running == nullptr) return false;
+    work();
+    return true;
+}
 
 bool Engine::launch(Application& application) {
     const bool launched = application.onLaunch();

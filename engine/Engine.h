@@ -49,7 +49,10 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    static bool isRunning();
+    /// For a thread of the host's own: runs `work` if an engine is running, which then cannot end
+    /// until `work` returns. The functions below reach that engine meanwhile. Returns whether it
+    /// ran. `work` must not wait for the thread that ends the engine.
+    static bool whileRunning(const std::function<void()>& work);
 
     /// Runs the application's launch handler and enters its first scene.
     bool launch(Application& application);

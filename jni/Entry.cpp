@@ -19,7 +19,8 @@ JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdStartCppFunction(JNIEnv*, jo
 
 JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdEndCppFunction(JNIEnv*, jobject,
                                                                    jboolean watched) {
-    if (engine::Engine::isRunning()) game::PlayLevelScene::onAdEnd(watched != JNI_FALSE);
+    // Java may call as the game ends, so the result goes in only while the engine holds.
+    engine::Engine::whileRunning([watched] { game::PlayLevelScene::onAdEnd(watched != JNI_FALSE); });
 }
 
 JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdPlayableChangedCppFunction(JNIEnv*, jobject,

@@ -1,5 +1,5 @@
 // libmorvel.so in a real Java machine. A process can start only one, so each test needs a process
-// of its own, as ctest gives it.
+// of its own, as ctest gives it; run together, all but the first are skipped.
 
 #include <gmock/gmock.h>
 
@@ -12,6 +12,16 @@ namespace {
 
 class JavaSide : public testing::Test {
 protected:
+    void SetUp() override {
+        JavaVM* machine = nullptr;
+        jsize machines = 0;
+        ASSERT_EQ(JNI_GetCreatedJavaVMs(&machine, 1, &machines), JNI_OK);
+        if (machines > 0) {
+            GTEST_SKIP() << "this process has started its Java machine already, and it can start "
+                            "only one: run each test in a process of its own";
+        }
+    }
+
     /// Starts the app, and the game as far as the proceed button of stage 11.
     void proceed(const std::string& classFolder, const std::string& video) {
         Lines texts{"-Djava.class.path=" MORVEL_CLASSES "/" + classFolder,
@@ -33,6 +43,12 @@ protected:
             game->click(button);
             game->wait(0.5);
         }
+        EXPECT_FALSE(m_java->ExceptionCheck());
+    }
+
+    void callActivity(const char* method) {
+        m_java->CallStaticVoidMethod(m_activity,
+                                     m_java->GetStaticMethodID(m_activity, method, "()V"));
         EXPECT_FALSE(m_java->ExceptionCheck());
     }
 
@@ -77,6 +93,16 @@ TEST_F(JavaSide, AMissingClassOrMethodIsPassedOverInSilence) {
               std::nullopt);
     reportVideo(true);
     EXPECT_TRUE(game->shows("story11.png"));
+}
+
+TEST_F(JavaSide, ReportsMayComeWhileTheGameEnds) {
+    ASSERT_NO_FATAL_FAILURE(proceed("whole", "plays"));
+    callActivity("startReports");
+    for (int round = 0; round < 300; ++round) {
+        game.reset();
+        game.emplace(round, &jni::JniBridge::instance());
+    }
+    callActivity("stopReports");
 }
 
 }  // namespace
