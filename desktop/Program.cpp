@@ -17,27 +17,17 @@ fs::path besideProgram(const char* name) {
 }
 
 platform::AssetFolders findAssets(const Options& options) {
-    std::vector folders{besideProgram("assets")};
-    if (!options.assetDir.empty()) folders.insert(folders.begin(), options.assetDir);
-    platform::AssetFolders assets(folders);
+    platform::AssetFolders assets(assetFolders(options));
 
     // Without these there is not even a title menu, or a way to tell the player so.
     for (const std::string name :
          {"0.jpg", "MainNode.plist", "MainNode.png", platform::TtfTextPainter::DISPLAY_FONT_FILE}) {
         if (!assets.find(name)) {
             throw std::runtime_error("the assets are missing: no " + name + " in " +
-                                     folders.back().string());
+                                     besideProgram("assets").string());
         }
     }
     return assets;
-}
-
-fs::path storeIn(const fs::path& dataDir) {
-    std::error_code error;
-    if (fs::create_directories(dataDir, error))
-        fs::permissions(dataDir, fs::perms::owner_all, error);
-    if (error) throw std::system_error(error, "cannot make the data folder " + dataDir.string());
-    return dataDir / "store.db";
 }
 
 void openInBrowser(const std::string& url) {
@@ -47,10 +37,17 @@ void openInBrowser(const std::string& url) {
 
 }  // namespace
 
+std::vector<fs::path> assetFolders(const Options& options) {
+    std::vector folders{besideProgram("assets")};
+    if (!options.assetDir.empty()) folders.insert(folders.begin(), options.assetDir);
+    return folders;
+}
+
 Program::Program(const Options& options)
     : m_application(game::startUpHook()),
       m_assets(findAssets(options)),
-      m_store(storeIn(options.dataDir)),
+      m_data(options.dataDir),
+      m_store(m_data.path() / "store.db"),
       m_window({game::VIEW_NAME, game::DESIGN_SIZE, options.window, m_application.glAttributes(),
                 "icon.png"},
                m_assets),

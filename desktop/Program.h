@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/AdKitStandIn.h"
+#include "desktop/DataFolder.h"
 #include "desktop/Options.h"
 #include "desktop/VideoStandIn.h"
 #include "desktop/server/LocalServer.h"
@@ -18,6 +19,9 @@
 #include "platform/storage/SqliteStore.h"
 
 namespace desktop {
+
+/// Where the game looks for its assets, the first folder first.
+std::vector<std::filesystem::path> assetFolders(const Options& options);
 
 /// The game on a desktop: every service for real, wired to one engine in one window.
 class Program {
@@ -38,6 +42,7 @@ private:
     platform::Heap m_heap;
     engine::Application& m_application;
     platform::AssetFolders m_assets;
+    DataFolder m_data;
     platform::SqliteStore m_store;
     platform::Window m_window;
     platform::TtfTextPainter m_text;

@@ -6,17 +6,9 @@
 namespace engine {
 namespace {
 
-constexpr Color VEIL{8, 6, 24, 180};
-constexpr Color RIM{255, 205, 92};
-constexpr Color RIM_PRESSED{214, 150, 44};
-constexpr Color GROUND{38, 32, 92};
+using namespace messageBox;
 
-constexpr float WIDTH = 540;
-constexpr float RIM_WIDTH = 4;
-constexpr float CORNER = 34;
-constexpr float ROOM_ABOVE_MESSAGE = 112;
-constexpr float ROOM_BELOW_MESSAGE = 146;
-constexpr Size BUTTON_SIZE{220, 76};
+constexpr Color VEIL{8, 6, 24, 180};
 
 /// Keeps a message over anything else in the overlay.
 constexpr int MESSAGE_Z = 100;
@@ -26,15 +18,15 @@ public:
     MessageBox(const std::string& message, const std::string& title)
         : ColorLayer(VEIL, windowSize()) {
         const Vec2 centre = windowSize().centre();
-        auto text =
-            std::make_shared<Label>(message, TextStyle{DISPLAY_FONT, 30, WHITE, 470}, centre);
+        auto text = std::make_shared<Label>(
+            message, TextStyle{DISPLAY_FONT, TEXT_SIZE, WHITE, TEXT_WIDTH}, centre);
         const float height = text->textSize().height + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE;
         text->setPosition(centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2});
 
         const Size inner{WIDTH - 2 * RIM_WIDTH, height - 2 * RIM_WIDTH};
         addChild(std::make_shared<Sprite>(makePanel({WIDTH, height}, CORNER, RIM), centre));
         addChild(std::make_shared<Sprite>(makePanel(inner, CORNER - RIM_WIDTH, GROUND), centre));
-        addChild(std::make_shared<Label>(title, TextStyle{DISPLAY_FONT, 42, RIM},
+        addChild(std::make_shared<Label>(title, TextStyle{DISPLAY_FONT, TITLE_SIZE, RIM},
                                          centre + Vec2{0, (height - ROOM_ABOVE_MESSAGE) / 2}));
         addChild(std::move(text));
         addOkButton(centre - Vec2{0, (height - ROOM_BELOW_MESSAGE) / 2});
@@ -54,7 +46,7 @@ private:
         addChild(std::make_shared<Button>(makePanel(BUTTON_SIZE, corner, RIM),
                                           makePanel(BUTTON_SIZE, corner, RIM_PRESSED), position,
                                           dismiss))
-            .setTitle("OK", {DISPLAY_FONT, 38, GROUND});
+            .setTitle("OK", {DISPLAY_FONT, BUTTON_TEXT_SIZE, GROUND});
     }
 };
 

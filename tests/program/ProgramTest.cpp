@@ -170,7 +170,7 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{PROGRAM, "--score-server", "file:///etc"}, "--score-server"},
         {{"BOARD_SERVER_ROOT=example.org", PROGRAM}, "BOARD_SERVER_ROOT"},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
-        {{PROGRAM, "--data-dir", file + "/below"}, "data folder"},
+        {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
         {{folder.path() / "alone", "--data-dir", data}, "assets are missing"}};
     for (const auto& [command, problem] : cases) {

@@ -1,0 +1,93 @@
+#include "desktop/FailureWindow.h"
+
+#include "Classes/MorvelApplication.h"
+#include "Classes/foundation/BaseScene.h"
+#include "desktop/Program.h"
+#include "engine/MessageBox.h"
+#include "platform/sdl/TtfTextPainter.h"
+#include "platform/sdl/Window.h"
+
+namespace desktop {
+namespace {
+
+using namespace engine;
+using namespace engine::messageBox;
+
+constexpr const char* TITLE = "Morvel cannot start";
+/// The night around the box.
+constexpr float MARGIN = 30;
+
+/// The message box of the game, drawn by hand: there is no engine to draw it.
+class FailureBox {
+public:
+    FailureBox(const std::string& message, TextPainter& painter) {
+        const FrameRef text =
+            makeFrame("", painter.paint(message, {DISPLAY_FONT, TEXT_SIZE, WHITE, TEXT_WIDTH}));
+        const float textHeight = text ? text->size().height : 0;
+        const Size box{WIDTH, textHeight + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE};
+        m_size = {box.width + 2 * MARGIN, box.height + 2 * MARGIN};
+        const Vec2 centre = m_size.centre();
+
+        put(makePanel(box, CORNER, RIM), centre);
+        put(makePanel({box.width - 2 * RIM_WIDTH, box.height - 2 * RIM_WIDTH}, CORNER - RIM_WIDTH,
+                      GROUND),
+            centre);
+        put(makeFrame("", painter.paint(game::MESSAGE_TITLE, {DISPLAY_FONT, TITLE_SIZE, RIM})),
+            centre + Vec2{0, (box.height - ROOM_ABOVE_MESSAGE) / 2});
+        put(text, centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2});
+        const Vec2 button = centre - Vec2{0, (box.height - ROOM_BELOW_MESSAGE) / 2};
+        put(makePanel(BUTTON_SIZE, BUTTON_SIZE.height / 2, RIM), button);
+        put(makeFrame("", painter.paint("OK", {DISPLAY_FONT, BUTTON_TEXT_SIZE, GROUND})), button);
+    }
+
+    Size size() const { return m_size; }
+    const Drawing& drawing() const { return m_drawing; }
+
+private:
+    void put(const FrameRef& frame, Vec2 centre) {
+        if (!frame) return;
+        m_drawing.quads.push_back({frame, Transform::translation(centre - frame->size().centre())});
+    }
+
+    Size m_size;
+    Drawing m_drawing;
+};
+
+/// Until a click, a key that was pressed here, or the window's closing.
+void waitForDismissal(platform::Window& window, const FailureBox& box) {
+    const GlView view{game::VIEW_NAME, box.size(), box.size()};
+    window.renderer().present(box.drawing(), view);
+    bool keyDown = false;
+    for (SDL_Event event{}; SDL_WaitEvent(&event) != 0;) {
+        switch (event.type) {
+            case SDL_QUIT:
+            case SDL_MOUSEBUTTONUP: return;
+            case SDL_KEYDOWN: keyDown = true; break;
+            case SDL_KEYUP:
+                if (keyDown) return;
+                break;
+            case SDL_WINDOWEVENT:
+                window.renderer().invalidate();
+                window.renderer().present(box.drawing(), view);
+                break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+void showFailure(const std::string& message, const Options& options) {
+    try {
+        const platform::AssetFolders assets(assetFolders(options));
+        if (!assets.find(platform::TtfTextPainter::DISPLAY_FONT_FILE)) return;
+        platform::TtfTextPainter painter(assets);
+        const FailureBox box(message, painter);
+        platform::Window window({TITLE, box.size(), box.size(), {}, "icon.png"}, assets);
+        waitForDismissal(window, box);
+    } catch (const std::exception&) {
+        // No display: the line on stderr is all there is.
+    }
+}
+
+}  // namespace desktop

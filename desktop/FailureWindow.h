@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+#include "desktop/Options.h"
+
+namespace desktop {
+
+/// Shows why the game could not start in a small window of its own, looking like the game's
+/// message box, until the player clicks it, presses a key or closes it. Without a display, or
+/// without the game's typeface, it shows nothing and returns at once.
+void showFailure(const std::string& message, const Options& options);
+
+}  // namespace desktop
