@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <utility>
 
 #include "engine/Log.h"
@@ -13,6 +14,8 @@ constexpr int SAMPLE_RATE = 44100;
 constexpr int STEREO = 2;
 constexpr int BUFFER_SAMPLES = 1024;
 constexpr int FOR_EVER = -1;
+/// At the end, the opener is given this long before it is left to itself.
+constexpr auto LONGEST_WAIT_AT_EXIT = std::chrono::milliseconds(250);
 
 /// On a machine without sound, ALSA would write a screenful of complaints.
 void silenceAlsa() {
@@ -35,34 +38,48 @@ Sound* reportedIfNull(Sound* sound, const std::string& file) {
 }  // namespace
 
 MixerAudio::~MixerAudio() {
-    if (m_opener.joinable()) m_opener.join();
+    if (m_opener.joinable()) {
+        std::unique_lock lock(m_opening->mutex);
+        if (!m_opening->ended.wait_for(lock, LONGEST_WAIT_AT_EXIT,
+                                       [this] { return m_opening->state != State::NotYetOpen; })) {
+            // Nothing has been loaded, so nothing is freed, and SDL_mixer is left to the opener.
+            m_opening->abandoned = true;
+            m_opening->waiting.clear();
+            lock.unlock();
+            m_opener.detach();
+            return;
+        }
+        lock.unlock();
+        m_opener.join();
+    }
     m_effects.clear();
     m_music.clear();
-    if (m_state == State::Open) Mix_CloseAudio();
+    if (m_opening->state == State::Open) Mix_CloseAudio();
     Mix_Quit();
 }
 
 void MixerAudio::open() {
     silenceAlsa();
-    m_opener = std::thread([this] {
+    m_opener = std::thread([opening = m_opening] {
         const bool opened =
             Mix_OpenAudio(SAMPLE_RATE, MIX_DEFAULT_FORMAT, STEREO, BUFFER_SAMPLES) == 0;
+        const std::scoped_lock lock(opening->mutex);
+        if (opening->abandoned) return;
         if (!opened) engine::logLine("no sound: %s", Mix_GetError());
-
-        const std::scoped_lock lock(m_mutex);
-        for (const auto& work : std::exchange(m_waiting, {})) {
+        for (const auto& work : std::exchange(opening->waiting, {})) {
             if (opened) work();
         }
-        m_state = opened ? State::Open : State::Silent;
+        opening->state = opened ? State::Open : State::Silent;
+        opening->ended.notify_all();
         // SDL frees what it keeps for a thread only if it started that thread itself.
         SDL_TLSCleanup();
     });
 }
 
 void MixerAudio::whenOpen(std::function<void()> work) {
-    const std::scoped_lock lock(m_mutex);
-    switch (m_state) {
-        case State::NotYetOpen: m_waiting.push_back(std::move(work)); break;
+    const std::scoped_lock lock(m_opening->mutex);
+    switch (m_opening->state) {
+        case State::NotYetOpen: m_opening->waiting.push_back(std::move(work)); break;
         case State::Open: work(); break;
         case State::Silent: break;
     }
@@ -93,8 +110,8 @@ void MixerAudio::preloadEffect(const std::string& file) {
 
 // An effect belongs to its moment, so it does not wait for the device.
 void MixerAudio::playEffect(const std::string& file) {
-    const std::scoped_lock lock(m_mutex);
-    if (m_state != State::Open) return;
+    const std::scoped_lock lock(m_opening->mutex);
+    if (m_opening->state != State::Open) return;
     const auto& [chunk, channel] = effect(file);
     if (chunk) Mix_PlayChannel(channel, chunk.get(), 0);
 }

@@ -2,8 +2,10 @@
 
 #include <SDL_mixer.h>
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,7 +18,9 @@
 namespace platform {
 
 /// Sound through SDL_mixer. Opening the device takes a while, and with a stalled sound server half
-/// a minute, so it happens on the side; what is asked meanwhile is done afterwards.
+/// a minute, so it happens on the side; what is asked meanwhile is done afterwards. The game does
+/// not wait for it to end either: if it has not ended a moment after the game has, it is left to
+/// the end of the process.
 class MixerAudio final : public engine::AudioEngine {
 public:
     explicit MixerAudio(const AssetFolders& assets) : m_assets(assets) {}
@@ -37,6 +41,16 @@ public:
 private:
     enum class State { NotYetOpen, Open, Silent };
 
+    /// What the opener shares, which it keeps for as long as it runs.
+    struct Opening {
+        std::mutex mutex;  ///< Guards all of the object that holds this, too.
+        std::condition_variable ended;
+        State state = State::NotYetOpen;
+        /// Set if the object has gone while the device was still being opened.
+        bool abandoned = false;
+        std::vector<std::function<void()>> waiting;
+    };
+
     /// Each effect has a channel of its own, so a sound that is repeated quickly starts again
     /// instead of piling up.
     struct Effect {
@@ -50,9 +64,7 @@ private:
 
     const AssetFolders& m_assets;
     std::thread m_opener;
-    std::mutex m_mutex;  ///< Guards all below.
-    State m_state = State::NotYetOpen;
-    std::vector<std::function<void()>> m_waiting;
+    const std::shared_ptr<Opening> m_opening = std::make_shared<Opening>();
     std::map<std::string, Effect> m_effects;
     std::map<std::string, Owned<Mix_Music, Mix_FreeMusic>> m_music;
     std::string m_playing;
