@@ -1,7 +1,13 @@
 #include "desktop/Program.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cerrno>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "Classes/MorvelApplication.h"
 #include "Classes/foundation/BaseScene.h"
@@ -30,9 +36,35 @@ platform::AssetFolders findAssets(const Options& options) {
     return assets;
 }
 
-void openInBrowser(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0)
-        engine::logError("cannot open %s: %s", url.c_str(), SDL_GetError());
+/// What the desktop uses to open an address in the player's browser.
+constexpr const char* OPENER = "xdg-open";
+
+/// The opener can take until the browser has closed, so it is waited for on the side, by a thread
+/// that touches nothing but the frame loop's mailbox. If it cannot open the address, the player is
+/// told so in the game.
+void openOutside(const std::string& url) {
+    engine::logLine("open outside: %s", url.c_str());
+    const auto tellPlayer = [loop = engine::frameLoop(), url] {
+        loop->post([url] {
+            engine::logError("%s could not open %s", OPENER, url.c_str());
+            engine::showMessageBox("No web browser could open " + url + ".", game::MESSAGE_TITLE);
+        });
+    };
+    std::string address = url;
+    std::string program = OPENER;
+    std::array arguments{program.data(), address.data(), static_cast<char*>(nullptr)};
+    pid_t opener = 0;
+    if (const int error =
+            posix_spawnp(&opener, OPENER, nullptr, nullptr, arguments.data(), environ);
+        error != 0) {
+        tellPlayer();
+        return;
+    }
+    std::thread([opener, tellPlayer] {
+        int status = 0;
+        while (waitpid(opener, &status, 0) < 0 && errno == EINTR) continue;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) tellPlayer();
+    }).detach();
 }
 
 }  // namespace
@@ -54,7 +86,7 @@ Program::Program(const Options& options)
       m_text(m_assets),
       m_audio(m_assets),
       m_pages(besideProgram("morvel-page")),
-      m_engine({m_store, m_assets, m_text, m_audio, m_http, m_pages, m_ads, m_video, openInBrowser,
+      m_engine({m_store, m_assets, m_text, m_audio, m_http, m_pages, m_ads, m_video, openOutside,
                 addresses(options)},
                std::random_device()()),
       m_loop(m_engine, m_application, m_window) {

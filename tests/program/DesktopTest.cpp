@@ -1,6 +1,11 @@
-// Starts that cannot go ahead, as a player sees them.
+// The game among the other programs of a desktop: its own second copy, a data folder that cannot
+// be made, a stalled sound server, and no browser.
 
 #include <gmock/gmock.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -12,18 +17,39 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
+using testing::Not;
 
-class Start : public testing::Test {
+/// A sound server that takes connections and never answers.
+class StalledSoundServer {
+public:
+    explicit StalledSoundServer(const fs::path& path) : m_socket(socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_socket, 8) != 0) {
+            throw std::runtime_error("cannot listen on " + path.string());
+        }
+    }
+    StalledSoundServer(const StalledSoundServer&) = delete;
+    StalledSoundServer& operator=(const StalledSoundServer&) = delete;
+    ~StalledSoundServer() { close(m_socket); }
+
+private:
+    int m_socket;
+};
+
+class Desktop : public testing::Test {
 protected:
-    /// Whether the message box of a failed start has come, over whatever the display shows. Its
-    /// window is centred on the display.
-    bool showsFailure() {
+    /// Whether a message box has come, over whatever the display shows: the game's own in its
+    /// window, or that of a failed start in a window centred on the display.
+    bool showsMessage(double seconds = 30) {
         const engine::Color rim = engine::messageBox::RIM;
         const std::uint32_t gold = rim.red << 16U | rim.green << 8U | rim.blue;
         const auto rimShows = [this, gold] {
             return display.pixels({52, 568, 1, 1}).front() == gold;
         };
-        return eventually(rimShows, 30);
+        return eventually(rimShows, seconds);
     }
 
     VirtualDisplay display;
@@ -31,12 +57,12 @@ protected:
     const fs::path data = folder.path() / "data";
 };
 
-TEST_F(Start, OneCopyRunsOnADataFolderAndAKillFreesIt) {
+TEST_F(Desktop, OneCopyRunsOnADataFolderAndAKillFreesIt) {
     RunningGame first(data);
     first.await("out singleton");
 
     Process second({PROGRAM, "--data-dir", data});
-    EXPECT_TRUE(showsFailure());
+    EXPECT_TRUE(showsMessage());
     VirtualDisplay::xdotool({"mousemove", "320", "568", "key", "Escape"});
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_EQ(second.output(), "morvel: another copy of Morvel is running on the data folder " +
@@ -56,10 +82,10 @@ TEST_F(Start, OneCopyRunsOnADataFolderAndAKillFreesIt) {
     EXPECT_EQ(third.exitCode(), 0) << third.output();
 }
 
-TEST_F(Start, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
+TEST_F(Desktop, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
     const std::string below = folder.write("file", "") + "/below";
     Process shown({PROGRAM, "--data-dir", below});
-    EXPECT_TRUE(showsFailure());
+    EXPECT_TRUE(showsMessage());
     VirtualDisplay::click({320, 568});
     EXPECT_EQ(shown.exitCode(), 1);
 
@@ -68,6 +94,42 @@ TEST_F(Start, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
     for (const Process* program : {&shown, &written}) {
         EXPECT_THAT(program->output(), HasSubstr("cannot make the data folder"));
         EXPECT_EQ(std::ranges::count(program->output(), '\n'), 1) << program->output();
+    }
+}
+
+TEST_F(Desktop, ExitsAtOnceWhileTheSoundServerStalls) {
+    const fs::path socket = folder.path() / "sound";
+    const StalledSoundServer server(socket);
+    RunningGame game(data, {"SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=unix:" + socket.string()});
+    game.await("out singleton");
+    VirtualDisplay::xdotool({"mousemove", "5", "5", "key", "Escape"});
+    EXPECT_EQ(game.exitCode(), 0);
+    EXPECT_THAT(game.output(), Not(HasSubstr("no sound"))) << "it waited for the sound server";
+}
+
+TEST_F(Desktop, SaysSoWhenNoBrowserOpensTheStorePage) {
+    const fs::path opened = folder.path() / "opened";
+    for (const char* place : {"working", "failing", "missing"}) {
+        fs::create_directory(folder.path() / place);
+    }
+    folder.write("working/xdg-open", "#!/bin/sh\necho \"$1\" > " + opened.string() + "\n");
+    folder.write("failing/xdg-open", "#!/bin/sh\nexit 3\n");
+    for (const char* opener : {"working/xdg-open", "failing/xdg-open"}) {
+        fs::permissions(folder.path() / opener, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    for (const std::string place : {"working", "failing", "missing"}) {
+        RunningGame game(data, {"PATH=" + (folder.path() / place).string(),
+                                "STORE_PAGE_ROOT=http://store.test/details"});
+        game.openLobby();
+        game.click({320, 266}, "open outside: http://store.test/details?id=com.ozzu.mmorvel");
+        if (place == "working") {
+            EXPECT_TRUE(eventually([&] { return fs::exists(opened); }));
+            EXPECT_EQ(contentsOf(opened), "http://store.test/details?id=com.ozzu.mmorvel\n");
+            EXPECT_FALSE(showsMessage(2));
+        } else {
+            EXPECT_TRUE(showsMessage()) << place;
+            game.await("could not open http://store.test/details");
+        }
     }
 }
 
