@@ -20,7 +20,8 @@ JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdStartCppFunction(JNIEnv*, jo
 JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdEndCppFunction(JNIEnv*, jobject,
                                                                    jboolean watched) {
     // Java may call as the game ends, so the result goes in only while the engine holds.
-    engine::Engine::whileRunning([watched] { game::PlayLevelScene::onAdEnd(watched != JNI_FALSE); });
+    engine::Engine::whileRunning(
+        [watched] { game::PlayLevelScene::onAdEnd(watched != JNI_FALSE); });
 }
 
 JNIEXPORT void Java_org_quorvex_cpp_AppActivity_onAdPlayableChangedCppFunction(JNIEnv*, jobject,
