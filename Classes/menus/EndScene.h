@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 #include "engine/services/HttpTransport.h"
 

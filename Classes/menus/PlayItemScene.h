@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 
 namespace game {

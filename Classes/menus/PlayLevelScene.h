@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 
 namespace game {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 #include "engine/WebView.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 #include "engine/Button.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "Classes/menus/MenuScene.h"
+#include "Classes/MenuScene.h"
 
 #include "Classes/Navigation.h"
 
