@@ -6,6 +6,7 @@
 #include "Classes/foundation/Codes.h"
 #include "Classes/foundation/DataSingleton.h"
 #include "Classes/menus/MenuViews.h"
+#include "Classes/play/StageSettings.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -74,7 +75,9 @@ void PlayItemScene::touchButton(Button& sender, TouchEventType type) {
 }
 
 void PlayItemScene::play() {
-    if (!goToStage(*this, precedes(targetStage) ? targetStage : FREE_MODE, pickedItemNos)) return;
+    const StageSettings* stage = StageSettings::of(targetStage);
+    const bool precedes = stage != nullptr && stage->playerPicksItems;
+    if (!goToStage(*this, precedes ? targetStage : FREE_MODE, pickedItemNos)) return;
     for (int item = 1; item <= ITEM_COUNT; ++item) setStockOf(item, countShown(item));
 }
 

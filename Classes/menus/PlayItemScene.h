@@ -15,9 +15,6 @@ public:
     /// For a stage that the screen does not precede, it leads to free mode.
     explicit PlayItemScene(int stage) : targetStage(stage) { init(); }
 
-    /// Whether this stage is played with items of the player's own.
-    static bool precedes(int stage) { return stage == 15 || stage == 16; }
-
 private:
     void initValue() override;
     void initView() override;

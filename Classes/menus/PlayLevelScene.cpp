@@ -8,6 +8,7 @@
 #include "Classes/menus/MenuViews.h"
 #include "Classes/menus/PlayItemScene.h"
 #include "Classes/menus/UIPlayPopupWindow.h"
+#include "Classes/play/StageSettings.h"
 #include "engine/Engine.h"
 #include "engine/MessageBox.h"
 
@@ -41,7 +42,10 @@ void showUnfinishedVideoMessage() {
     showMessageBox("If you watch the video till the end, the stage will open. @.@", MESSAGE_TITLE);
 }
 
-bool takesVideo(int stage) { return stage >= FIRST_VIDEO_STAGE && stage <= LAST_STAGE; }
+bool takesVideo(int stage) {
+    const StageSettings* settings = StageSettings::of(stage);
+    return settings != nullptr && settings->opensAfterVideo;
+}
 
 }  // namespace
 
@@ -128,10 +132,12 @@ void PlayLevelScene::adPubView(float /*elapsed*/) {
     const int stage = store().getInt(keys::WAITING_STAGE, 0);
     if (store().getInt(keys::VIDEO_LENGTH, 0) != store().getInt(keys::VIDEO_WATCHED, 0)) {
         showUnfinishedVideoMessage();
-    } else if (PlayItemScene::precedes(stage)) {
-        open<PlayItemScene>(FADE, stage);
     } else if (takesVideo(stage)) {
-        goToStage(*this, stage);
+        if (StageSettings::of(stage)->playerPicksItems) {
+            open<PlayItemScene>(FADE, stage);
+        } else {
+            goToStage(*this, stage);
+        }
     }
 }
 

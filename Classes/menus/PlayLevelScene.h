@@ -10,9 +10,6 @@ namespace game {
 
 class UIPlayPopupWindow;
 
-/// From this stage on, each game takes a video watched to the end.
-constexpr int FIRST_VIDEO_STAGE = 11;
-
 /// The Java method that starts a video, and answers whether it could.
 constexpr const char* VIDEO_CLASS = "org/quorvex/cpp/RewardVideoPub";
 constexpr const char* VIDEO_METHOD = "playAd";

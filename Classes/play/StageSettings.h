@@ -63,6 +63,8 @@ struct StageSettings {
     /// The current tile first.
     ShortList<QUEUE_SLOTS> tileQueue;
     CellCodes cellCodes{CELL_TILE_RIGHT};
+    /// Shown on the stage-clear screen, and never paid.
+    int clearBonus = 0;
 
     bool queueRefill = false;
     const char* backgroundPicture = "14.jpg";
@@ -77,6 +79,10 @@ struct StageSettings {
     /// Whether the slower item has its simpler form: drawn at a fixed place, and never refused.
     bool fixedSlowerIndicator = false;
     bool logsHeadPosition = false;
+    /// Whether each game of the stage takes a video watched to the end.
+    bool opensAfterVideo = false;
+    /// Whether the player packs the items, on the item choice.
+    bool playerPicksItems = false;
 
     /// Null for a number that is no stage. Stage 0 is free mode.
     static const StageSettings* of(int stage);

@@ -1,13 +1,12 @@
 #include "Classes/play/SuccessScene.h"
 
-#include <array>
-
 #include "Classes/Navigation.h"
 #include "Classes/foundation/CUButtonUtil.h"
 #include "Classes/foundation/Codes.h"
 #include "Classes/foundation/StoreKeys.h"
 #include "Classes/foundation/Views.h"
 #include "Classes/menus/PlayLevelScene.h"
+#include "Classes/play/StageSettings.h"
 #include "engine/Engine.h"
 
 using namespace engine;
@@ -17,10 +16,6 @@ namespace {
 
 constexpr int TAG_SUCCESS_NEXT = 233;
 constexpr int TAG_SUCCESS_TITLE = 234;
-
-constexpr std::array<int, LAST_STAGE> CLEAR_BONUSES{
-    100,  100,  500,  700,  1000, 1000, 1000, 2000, 2000, 2000, 3000, 3000, 3000,
-    4000, 4000, 4000, 5000, 5000, 5000, 6000, 6000, 6000, 7000, 7000, 7000, 8000};
 
 constexpr std::size_t BONUS_PICTURE_FRAMES = 3;
 constexpr float BONUS_FRAME_TIME = 0.2F;
@@ -33,7 +28,12 @@ SuccessScene::SuccessScene(int stage, int points) : mTotal(points), mStageCnt(st
     init();
 }
 
-void SuccessScene::initValue() { mBonusList.assign(CLEAR_BONUSES.begin(), CLEAR_BONUSES.end()); }
+void SuccessScene::initValue() {
+    mBonusList.clear();
+    for (int stage = 1; stage <= LAST_STAGE; ++stage) {
+        mBonusList.push_back(StageSettings::of(stage)->clearBonus);
+    }
+}
 
 void SuccessScene::initView() {
     store().setInt(keys::stageCleared(mStageCnt), 1);
@@ -74,7 +74,8 @@ void SuccessScene::touchButton(Button& sender, TouchEventType type) {
         return;
     }
     logLine("newgame");
-    if (mStageCnt + 1 < FIRST_VIDEO_STAGE) {
+    const StageSettings* next = StageSettings::of(mStageCnt + 1);
+    if (next != nullptr && !next->opensAfterVideo) {
         goToStage(*this, mStageCnt + 1);
     } else {
         open<PlayLevelScene>(FADE, 1);
