@@ -7,6 +7,8 @@ cd "$(dirname "$(readlink -f "$0")")"
 source scripts/packages.sh
 ensure_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
+scripts/check-includes.sh
+
 find Classes desktop engine jni platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 

@@ -1,6 +1,8 @@
 #include "Classes/Navigation.h"
 
+#include "Classes/menus/EndScene.h"
 #include "Classes/menus/MainScene.h"
+#include "Classes/menus/PlayLevelScene.h"
 #include "Classes/play/PlayScene.h"
 #include "engine/MessageBox.h"
 
@@ -11,6 +13,10 @@ namespace game {
 void goToTitle(BaseScene& from, Transition transition) {
     from.leaveFor(MainScene::scene(), transition);
 }
+
+void goToStageSelect(BaseScene& from) { from.open<PlayLevelScene>(FADE, 1); }
+
+void goToFreeModeEnd(BaseScene& from, int points) { from.open<EndScene>(CUT, points); }
 
 void onBackKey(Layer& screen, std::function<void()> action) {
     screen.setKeyReleasedHandler([action = std::move(action)](int keyCode) {

@@ -5,10 +5,13 @@
 
 #include "Classes/foundation/BaseScene.h"
 
-// The ways between screens that more than one screen takes.
+// The ways between screens that more than one screen takes, or that lead from a game to a menu.
 namespace game {
 
 void goToTitle(BaseScene& from, engine::Transition transition = SHRINK_GROW);
+void goToStageSelect(BaseScene& from);
+/// The end of a free-mode game, which posts the points.
+void goToFreeModeEnd(BaseScene& from, int points);
 
 /// Calls `action` on each release of the back key while `screen` is on show.
 void onBackKey(engine::Layer& screen, std::function<void()> action);

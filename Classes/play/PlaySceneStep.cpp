@@ -5,7 +5,6 @@
 #include "Classes/Navigation.h"
 #include "Classes/foundation/Heading.h"
 #include "Classes/foundation/StoreKeys.h"
-#include "Classes/menus/EndScene.h"
 #include "Classes/play/PlayScene.h"
 #include "Classes/play/SuccessScene.h"
 #include "Classes/play/UI_GameResultWindow.h"
@@ -154,7 +153,7 @@ void PlayScene::end() {
     settings->endSound();
     stopForGood();
     if (settings->freeMode) {
-        open<EndScene>(CUT, stageMoney);
+        goToFreeModeEnd(*this, stageMoney);
         return;
     }
 

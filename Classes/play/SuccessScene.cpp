@@ -5,7 +5,6 @@
 #include "Classes/foundation/Codes.h"
 #include "Classes/foundation/StoreKeys.h"
 #include "Classes/foundation/Views.h"
-#include "Classes/menus/PlayLevelScene.h"
 #include "Classes/play/StageSettings.h"
 #include "engine/Engine.h"
 
@@ -78,7 +77,7 @@ void SuccessScene::touchButton(Button& sender, TouchEventType type) {
     if (next != nullptr && !next->opensAfterVideo) {
         goToStage(*this, mStageCnt + 1);
     } else {
-        open<PlayLevelScene>(FADE, 1);
+        goToStageSelect(*this);
     }
 }
 
