@@ -209,27 +209,41 @@ private:
 
     // ---- Starting items: PlaySceneItemStart.cpp
 
+    /// The looping mark of a running item.
+    struct Indicator {
+        const char* frames;  ///< The stem of their names; they count from 1.
+        int frameCount;
+        float frameTime;
+        int tag;
+        /// On the head's sprite, in place of over the item's button on the effect layer.
+        bool onHead = false;
+    };
+    /// How an item runs, from the press on its button to its end.
+    struct ItemRules {
+        Indicator indicator;
+        /// Of the countdown at the button; with 0 there is none, and the item waits for its tap
+        /// for as long as that takes.
+        int seconds = 0;
+        int countdownTag = engine::NO_TAG;
+        EndCallback timeOut = nullptr;
+        bool waitsForTap = false;
+        /// Turns at the button while the item runs.
+        const char* speedIcon = nullptr;
+    };
+    /// By item number, from 1.
+    static const std::array<ItemRules, ITEM_COUNT> ITEM_RULES;
+    static const ItemRules& rulesOf(int itemNumber) { return ITEM_RULES.at(itemNumber - 1); }
+
     /// In the next slot, while there is one.
     void addItemButton(int itemNumber);
     void touchButton(engine::Button& sender, engine::TouchEventType type);
     void itemClick(int itemNumber, Vec2 button);
-    void startSpeedItem(float interval, const char* icon, Vec2 button);
     void startFixedSlower();
     void addSpeedIcon(const char* icon, Vec2 position, float turnTime);
 
-    /// The looping marks of a running item, over its button or on the head.
-    void itemDireEffect(float frameTime, int x, int y);
-    void item8Effect(int x, int y);
-    void item10Effect(float frameTime, int x, int y);
-    void item11Effect(float frameTime, int x, int y);
-    void headItemEffect(float frameTime) {
-        decorateHead(frameFamily("effect_item5_", 9), frameTime);
-    }
-    void addIndicator(Frames frames, float frameTime, Vec2 position, int tag);
+    void showIndicator(const Indicator& indicator, Vec2 button);
     void decorateHead(Frames frames, float frameTime);
 
-    /// The countdown of the two speed items.
-    void itemCountEffect(float digitTime, int x, int y);
     /// The countdown is an item's only clock: removing it cancels the time-out.
     void addCountdown(int digits, Vec2 position, int tag, EndCallback timeOut,
                       float digitTime = COUNT_DIGIT_TIME);
@@ -250,15 +264,15 @@ private:
 
     /// The time-outs. The first serves both speed items.
     void countItem5End(Node& countdown);
-    void countItem7End(Node& /*countdown*/) { finishItem(TAG_ITEM_HIGHLIGHT, TAG_ITEM7_COUNT); }
+    void countItem7End(Node& /*countdown*/) { finishItem(ITEM_ERASER); }
     void countItem8End(Node& countdown);
-    void countItem9End(Node& /*countdown*/) { finishItem(TAG_ITEM_HIGHLIGHT, TAG_ITEM9_COUNT); }
-    void countItem10Exit(Node& /*countdown*/) { finishItem(TAG_ITEM10_EFFECT, TAG_ITEM10_COUNT); }
-    void countItem11Exit(Node& /*countdown*/) { finishItem(TAG_ITEM11_EFFECT, TAG_ITEM11_COUNT); }
+    void countItem9End(Node& /*countdown*/) { finishItem(ITEM_DOUBLE_SCORE); }
+    void countItem10Exit(Node& /*countdown*/) { finishItem(ITEM_JEWEL); }
+    void countItem11Exit(Node& /*countdown*/) { finishItem(ITEM_BLOCK_ERASER); }
     void fixedSlowerEnd(Node& countdown);
     void endSpeedChange(Node& countdown);
     /// Takes the running item's indicator and countdown away, and uses it up.
-    void finishItem(int indicatorTag, std::optional<int> countdownTag = std::nullopt);
+    void finishItem(int itemNumber);
     /// Removes the running item's button and returns to the state in which no item runs.
     void useUpItem();
 

@@ -40,7 +40,7 @@ void PlayScene::layItemTile(Vec2 tap, TileCode code) {
     const Vec2 centre = WholePoint(tap).cellCentre();
     addFieldEffect(centre, CELL_FRAME_TIME);
     placeTile(code, centre);
-    finishItem(TAG_ITEM_HIGHLIGHT);
+    finishItem(dirItemNum);
 }
 
 void PlayScene::item7Act(int x, int y) {
@@ -49,7 +49,7 @@ void PlayScene::item7Act(int x, int y) {
         logLine("dirItemNum == 7");
         item7Effect(CELL_FRAME_TIME, x, y);
         dires.erase(tile);
-        finishItem(TAG_ITEM_HIGHLIGHT, TAG_ITEM7_COUNT);
+        finishItem(ITEM_ERASER);
         dirItemNum = ERASER_SPENT;
     } else if (direQueue.front() && !isTaken(WholePoint(point))) {
         flyCurrentTile(WholePoint(point));
@@ -61,7 +61,7 @@ void PlayScene::countItem10End(Vec2 tap) {
     addFieldEffect(at.cellCentre(), CELL_FRAME_TIME);
     logLine("jewle %d, %d", at.column(), at.line());
     placeItem(ITEM_KIND_JEWEL, at.cellCentre());
-    finishItem(TAG_ITEM10_EFFECT, TAG_ITEM10_COUNT);
+    finishItem(ITEM_JEWEL);
 }
 
 bool PlayScene::eraseBlock(Vec2 tap) {
@@ -71,7 +71,7 @@ bool PlayScene::eraseBlock(Vec2 tap) {
     blocks.erase(block);
     selW3Effect();
     playOnce(frameFamily("effect_eraserb_", 7), WholePoint(tap).cellCentre(), CELL_FRAME_TIME);
-    finishItem(TAG_ITEM11_EFFECT, TAG_ITEM11_COUNT);
+    finishItem(ITEM_BLOCK_ERASER);
     return true;
 }
 
@@ -95,12 +95,13 @@ void PlayScene::endSpeedChange(Node& countdown) {
 
 void PlayScene::countItem8End(Node& /*countdown*/) {
     scheduleStep(STEP_INTERVAL);
-    finishItem(TAG_ITEM8_EFFECT, TAG_ITEM8_COUNT);
+    finishItem(ITEM_FREEZE);
 }
 
-void PlayScene::finishItem(int indicatorTag, std::optional<int> countdownTag) {
-    effectLayer().removeChildByTag(indicatorTag);
-    if (countdownTag) boardLayer().removeChildByTag(*countdownTag);
+void PlayScene::finishItem(int itemNumber) {
+    const ItemRules& rules = rulesOf(itemNumber);
+    effectLayer().removeChildByTag(rules.indicator.tag);
+    if (rules.seconds > 0) boardLayer().removeChildByTag(rules.countdownTag);
     useUpItem();
 }
 

@@ -21,6 +21,31 @@ constexpr float FIXED_SLOWER_TURN_TIME = 5.0F;
 
 }  // namespace
 
+// clang-format off
+constexpr std::array<PlayScene::ItemRules, ITEM_COUNT> PlayScene::ITEM_RULES{{
+    // {indicator: frames, how many, frame time, tag, on the head}, countdown: seconds, tag,
+    // time-out; waits for a tap; speed icon
+    /*  1 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
+    /*  2 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
+    /*  3 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
+    /*  4 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
+    /*  5 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
+              ITEM_SHORT_TIME, NO_TAG, &PlayScene::countItem5End, false, SLOWER_ICON},
+    /*  6 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
+              ITEM_SHORT_TIME, NO_TAG, &PlayScene::countItem5End, false, FASTER_ICON},
+    /*  7 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
+              ITEM_SHORT_TIME, TAG_ITEM7_COUNT, &PlayScene::countItem7End, true},
+    /*  8 */ {{"effect_item8_", 2, FREEZE_FRAME_TIME, TAG_ITEM8_EFFECT},
+              ITEM_SHORT_TIME, TAG_ITEM8_COUNT, &PlayScene::countItem8End, false},
+    /*  9 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
+              ITEM_LONG_TIME, TAG_ITEM9_COUNT, &PlayScene::countItem9End, false},
+    /* 10 */ {{"effect_icon10_", 15, CELL_FRAME_TIME, TAG_ITEM10_EFFECT},
+              ITEM_LONG_TIME, TAG_ITEM10_COUNT, &PlayScene::countItem10Exit, true},
+    /* 11 */ {{"effect_icon11_", 10, CELL_FRAME_TIME, TAG_ITEM11_EFFECT},
+              ITEM_SHORT_TIME, TAG_ITEM11_COUNT, &PlayScene::countItem11Exit, true},
+}};
+// clang-format on
+
 void PlayScene::addItemButton(int itemNumber) {
     const auto taken = static_cast<int>(itemBtns.size());
     if (taken == MAX_ITEM_SLOTS) return;
@@ -51,48 +76,21 @@ void PlayScene::itemClick(int itemNumber, Vec2 button) {
     if (isBtn == 1 || itemNumber < 1 || itemNumber > ITEM_COUNT) return;
     isBtn = 1;
 
-    const auto [x, y] = WholePoint(button);
+    // What the item changes in the game. The others act on the tap that they wait for.
     switch (itemNumber) {
-        case ITEM_SLOWER: startSpeedItem(SLOWER_STEP_INTERVAL, SLOWER_ICON, button); break;
-        case ITEM_FASTER: startSpeedItem(FASTER_STEP_INTERVAL, FASTER_ICON, button); break;
-        case ITEM_ERASER:
-            dirItemNum = itemNumber;
-            itemDireEffect(CELL_FRAME_TIME, x, y);
-            addCountdown(ITEM_SHORT_TIME, button, TAG_ITEM7_COUNT, &PlayScene::countItem7End);
-            break;
-        case ITEM_FREEZE:
-            stopStep();
-            item8Effect(x, y);
-            addCountdown(ITEM_SHORT_TIME, button, TAG_ITEM8_COUNT, &PlayScene::countItem8End);
-            break;
-        case ITEM_DOUBLE_SCORE:
-            scoreRate = DOUBLE_SCORE_RATE;
-            itemDireEffect(CELL_FRAME_TIME, x, y);
-            addCountdown(ITEM_LONG_TIME, button, TAG_ITEM9_COUNT, &PlayScene::countItem9End);
-            break;
-        case ITEM_JEWEL:
-            dirItemNum = itemNumber;
-            item10Effect(CELL_FRAME_TIME, x, y);
-            addCountdown(ITEM_LONG_TIME, button, TAG_ITEM10_COUNT, &PlayScene::countItem10Exit);
-            break;
-        case ITEM_BLOCK_ERASER:
-            dirItemNum = itemNumber;
-            item11Effect(CELL_FRAME_TIME, x, y);
-            addCountdown(ITEM_SHORT_TIME, button, TAG_ITEM11_COUNT, &PlayScene::countItem11Exit);
-            break;
-        default:  // A tile item waits for its tap without a time limit.
-            dirItemNum = itemNumber;
-            itemDireEffect(CELL_FRAME_TIME, x, y);
-            break;
+        case ITEM_SLOWER: restartStep(SLOWER_STEP_INTERVAL); break;
+        case ITEM_FASTER: restartStep(FASTER_STEP_INTERVAL); break;
+        case ITEM_FREEZE: stopStep(); break;
+        case ITEM_DOUBLE_SCORE: scoreRate = DOUBLE_SCORE_RATE; break;
+        default: break;
     }
-}
 
-void PlayScene::startSpeedItem(float interval, const char* icon, Vec2 button) {
-    restartStep(interval);
-    headItemEffect(HEAD_FRAME_TIME);
-    addSpeedIcon(icon, button, ICON_TURN_TIME);
+    const ItemRules& rules = rulesOf(itemNumber);
+    if (rules.waitsForTap) dirItemNum = itemNumber;
     const auto [x, y] = WholePoint(button);
-    itemCountEffect(COUNT_DIGIT_TIME, x, y);
+    showIndicator(rules.indicator, pointAt(x, y));
+    if (rules.speedIcon != nullptr) addSpeedIcon(rules.speedIcon, button, ICON_TURN_TIME);
+    if (rules.seconds > 0) addCountdown(rules.seconds, button, rules.countdownTag, rules.timeOut);
 }
 
 // Nothing records that this form runs, so a second press starts it once more, on top of the first.
@@ -109,37 +107,21 @@ void PlayScene::addSpeedIcon(const char* icon, Vec2 position, float turnTime) {
     sprite.runAction(rotateBy(turnTime, 360).forever());
 }
 
-void PlayScene::itemDireEffect(float frameTime, int x, int y) {
-    addIndicator(frameFamily("effect_b_", 17), frameTime, pointAt(x, y), TAG_ITEM_HIGHLIGHT);
-}
-
-void PlayScene::item8Effect(int x, int y) {
-    addIndicator(frameFamily("effect_item8_", 2), FREEZE_FRAME_TIME, pointAt(x, y),
-                 TAG_ITEM8_EFFECT);
-}
-
-void PlayScene::item10Effect(float frameTime, int x, int y) {
-    addIndicator(frameFamily("effect_icon10_", 15), frameTime, pointAt(x, y), TAG_ITEM10_EFFECT);
-}
-
-void PlayScene::item11Effect(float frameTime, int x, int y) {
-    addIndicator(frameFamily("effect_icon11_", 10), frameTime, pointAt(x, y), TAG_ITEM11_EFFECT);
-}
-
-void PlayScene::addIndicator(Frames frames, float frameTime, Vec2 position, int tag) {
+void PlayScene::showIndicator(const Indicator& indicator, Vec2 button) {
+    Frames frames = frameFamily(indicator.frames, indicator.frameCount);
+    if (indicator.onHead) {
+        decorateHead(std::move(frames), indicator.frameTime);
+        return;
+    }
     effectLayer()
-        .addChild(loopingSprite(std::move(frames), frameTime, position), OVER_PIECES_Z)
-        .setTag(tag);
+        .addChild(loopingSprite(std::move(frames), indicator.frameTime, button), OVER_PIECES_Z)
+        .setTag(indicator.tag);
 }
 
 void PlayScene::decorateHead(Frames frames, float frameTime) {
     head()
         .addChild(loopingSprite(std::move(frames), frameTime, HEAD_EFFECT_POSITION))
         .setTag(TAG_HEAD_EFFECT);
-}
-
-void PlayScene::itemCountEffect(float digitTime, int x, int y) {
-    addCountdown(ITEM_SHORT_TIME, pointAt(x, y), NO_TAG, &PlayScene::countItem5End, digitTime);
 }
 
 void PlayScene::addCountdown(int digits, Vec2 position, int tag, EndCallback timeOut,
