@@ -23,6 +23,11 @@ constexpr int TAG_MENU_SHOP = 103;
 constexpr int TAG_MENU_WEBSITE = 104;
 constexpr int TAG_SHEET = 1001;
 
+constexpr Vec2 PLAY_BUTTON{320, 616};
+constexpr Vec2 SCORE_BUTTON{320, 396};
+constexpr Vec2 SHOP_BUTTON{320, 276};
+constexpr Vec2 WEBSITE_BUTTON{320, 156};
+
 constexpr int START_GRANT = 20000;
 
 }  // namespace
@@ -52,10 +57,10 @@ void MainScene::mainView() {
     addSheetLayer(*this, "MainNode", MENU_SHEET_Z, TAG_SHEET);
 
     const auto callback = std::bind_front(&MainScene::touchButton, this);
-    addMenuButton(*this, "b_start", {320, 616}, TAG_MENU_PLAY, callback);
-    addMenuButton(*this, "b_score", {320, 396}, TAG_MENU_SCORE, callback);
-    addMenuButton(*this, "b_shop", {320, 276}, TAG_MENU_SHOP, callback);
-    addMenuButton(*this, "b_website", {320, 156}, TAG_MENU_WEBSITE, callback);
+    addMenuButton(*this, "b_start", PLAY_BUTTON, TAG_MENU_PLAY, callback);
+    addMenuButton(*this, "b_score", SCORE_BUTTON, TAG_MENU_SCORE, callback);
+    addMenuButton(*this, "b_shop", SHOP_BUTTON, TAG_MENU_SHOP, callback);
+    addMenuButton(*this, "b_website", WEBSITE_BUTTON, TAG_MENU_WEBSITE, callback);
 
     for (const char* effect : sounds::EFFECTS) services().audio.preloadEffect(effect);
     services().audio.preloadMusic(sounds::MUSIC);

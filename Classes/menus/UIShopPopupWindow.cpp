@@ -25,6 +25,20 @@ constexpr std::array<int, ITEM_COUNT> PRICES{1000, 1000, 1000, 1000, 5000, 3000,
                                              5000, 6000, 6000, 7000, 7000};
 constexpr int MAX_QUANTITY = 99;
 
+constexpr Vec2 PANEL_POSITION{320, 526};
+constexpr Vec2 ITEM_POSITION{200, 696};
+constexpr float COUNT_FONT_SIZE = 80;
+constexpr Size COUNT_BOX{100, 80};
+constexpr Vec2 COUNT_POSITION{360, 700};
+constexpr Vec2 PLUS_BUTTON{470, 730};
+constexpr Vec2 MINUS_BUTTON{470, 650};
+constexpr float COST_FONT_SIZE = 60;
+constexpr Size COST_BOX{300, 60};
+constexpr Vec2 COST_POSITION{200, 582};
+constexpr Vec2 DETAIL_POSITION{320, 436};
+constexpr Vec2 BUY_BUTTON{320, 276};
+constexpr Vec2 NOTICE_POSITION{320, 600};
+
 }  // namespace
 
 std::shared_ptr<UIShopPopupWindow> UIShopPopupWindow::create(int item, ShopMainScene& owner) {
@@ -46,15 +60,17 @@ bool UIShopPopupWindow::onInit() {
 void UIShopPopupWindow::initMakeView() {
     const auto callback = std::bind_front(&UIShopPopupWindow::touchButton, this);
     addBackgroundButton(*this, "stopped.png", TAG_BACKDROP, callback);
-    addChild(fileSprite("convert2.png", {320, 526}));
-    m_ItemSprite = &addChild(fileSprite(format("b_item%d_2.png", m_ItemNum), {200, 696}));
-    m_CountLabel = &addChild(numberLabel(0, 80, {100, 80}, {360, 700}));
-    CUButtonUtil::addCreButton(*this, "b_plus.png", "b_plus_s.png", 470, 730, TAG_PLUS, callback);
-    CUButtonUtil::addCreButton(*this, "b_minus.png", "b_minus_s.png", 470, 650, TAG_MINUS,
-                               callback);
-    m_CostLabel = &addChild(numberLabel(0, 60, {300, 60}, {200, 582}));
-    m_DetailSprite = &addChild(fileSprite(format("item%d_detail.png", m_ItemNum), {320, 436}));
-    CUButtonUtil::addCreButton(*this, "b_get.png", "b_get_s.png", 320, 276, TAG_BUY, callback);
+    addChild(fileSprite("convert2.png", PANEL_POSITION));
+    m_ItemSprite = &addChild(fileSprite(format("b_item%d_2.png", m_ItemNum), ITEM_POSITION));
+    m_CountLabel = &addChild(numberLabel(0, COUNT_FONT_SIZE, COUNT_BOX, COUNT_POSITION));
+    CUButtonUtil::addCreButton(*this, "b_plus.png", "b_plus_s.png", PLUS_BUTTON.x, PLUS_BUTTON.y,
+                               TAG_PLUS, callback);
+    CUButtonUtil::addCreButton(*this, "b_minus.png", "b_minus_s.png", MINUS_BUTTON.x,
+                               MINUS_BUTTON.y, TAG_MINUS, callback);
+    m_CostLabel = &addChild(numberLabel(0, COST_FONT_SIZE, COST_BOX, COST_POSITION));
+    m_DetailSprite = &addChild(fileSprite(format("item%d_detail.png", m_ItemNum), DETAIL_POSITION));
+    CUButtonUtil::addCreButton(*this, "b_get.png", "b_get_s.png", BUY_BUTTON.x, BUY_BUTTON.y,
+                               TAG_BUY, callback);
 }
 
 void UIShopPopupWindow::touchButton(Button& sender, TouchEventType type) {
@@ -85,7 +101,7 @@ void UIShopPopupWindow::changeQuantity(int change) {
 }
 
 void UIShopPopupWindow::showNoPoints() {
-    addChild(playingSprite({frameCache().frame("nopoint.png")}, NOTICE_FRAME_TIME, {320, 600},
+    addChild(playingSprite({frameCache().frame("nopoint.png")}, NOTICE_FRAME_TIME, NOTICE_POSITION,
                            nopointEnd),
              NOTICE_Z);
 }

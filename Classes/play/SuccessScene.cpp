@@ -16,6 +16,13 @@ namespace {
 constexpr int TAG_SUCCESS_NEXT = 233;
 constexpr int TAG_SUCCESS_TITLE = 234;
 
+constexpr Vec2 BONUS_POSITION{320, 900};
+constexpr float TOTAL_FONT_SIZE = 60;
+constexpr Size TOTAL_BOX{290, 68};
+constexpr Vec2 TOTAL_POSITION{240, 376};
+constexpr Vec2 NEXT_BUTTON{320, 230};
+constexpr Vec2 TITLE_BUTTON{321, 159};
+
 constexpr std::size_t BONUS_PICTURE_FRAMES = 3;
 constexpr float BONUS_FRAME_TIME = 0.2F;
 constexpr float CELEBRATION_FRAME_TIME = 0.07F;
@@ -41,10 +48,10 @@ void SuccessScene::initView() {
     Frames frames = frameFamily("clearbonus_", 7);
     frames.insert(frames.end(), BONUS_PICTURE_FRAMES,
                   frameCache().frame(numbered("clearbonus_", bonus())));
-    addChild(playingSprite(std::move(frames), BONUS_FRAME_TIME, {320, 900},
+    addChild(playingSprite(std::move(frames), BONUS_FRAME_TIME, BONUS_POSITION,
                            std::bind_front(&SuccessScene::bonusEnd, this)),
              8);
-    mTotalLabel = &addChild(numberLabel(mTotal, 60, {290, 68}, {240, 376}));
+    mTotalLabel = &addChild(numberLabel(mTotal, TOTAL_FONT_SIZE, TOTAL_BOX, TOTAL_POSITION));
 }
 
 void SuccessScene::bonusEnd(Node& animation) {
@@ -56,11 +63,11 @@ void SuccessScene::bonusEnd(Node& animation) {
 
     const auto callback = std::bind_front(&SuccessScene::touchButton, this);
     if (mStageCnt != LAST_STAGE) {
-        CUButtonUtil::addCreButton(*this, "b_nextlevel.png", "b_nextlevel_s.png", 320, 230,
-                                   TAG_SUCCESS_NEXT, callback);
+        CUButtonUtil::addCreButton(*this, "b_nextlevel.png", "b_nextlevel_s.png", NEXT_BUTTON.x,
+                                   NEXT_BUTTON.y, TAG_SUCCESS_NEXT, callback);
     }
-    CUButtonUtil::addCreButton(*this, "b_tomainclear.png", "b_tomainclear_s.png", 321, 159,
-                               TAG_SUCCESS_TITLE, callback);
+    CUButtonUtil::addCreButton(*this, "b_tomainclear.png", "b_tomainclear_s.png", TITLE_BUTTON.x,
+                               TITLE_BUTTON.y, TAG_SUCCESS_TITLE, callback);
 }
 
 void SuccessScene::touchButton(Button& sender, TouchEventType type) {
