@@ -12,14 +12,15 @@
 // Needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
+#include "platform/Owned.h"
+
 namespace art {
 namespace {
 
 constexpr int JPEG_QUALITY = 93;
 constexpr unsigned OPAQUE = 255;
 
-template <typename T, auto Release>
-using Owned = std::unique_ptr<T, std::integral_constant<decltype(Release), Release>>;
+using platform::Owned;
 using Surface = Owned<cairo_surface_t, cairo_surface_destroy>;
 
 [[noreturn]] void fail(GError* error) {

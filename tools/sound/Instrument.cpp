@@ -24,9 +24,11 @@ constexpr Range RATIOS{0.25, 32};
 constexpr Range LEVELS{-80, 0};
 constexpr Range RING_TIMES{0.001, 1000};
 
+using Field = double Instrument::*;
+
 struct Setting {
     std::string_view keyword;
-    double Instrument::*value;
+    Field value;
     Range range;
 };
 
