@@ -12,7 +12,16 @@ root=$(dirname "$(readlink -f "$0")")
         cmake --preset release --log-level=WARNING
     fi
     # Say nothing if there is nothing to do.
-    cmake --build build/release --target morvel -- --quiet | { grep -v '^ninja: no work' || true; }
+    build() {
+        cmake --build build/release --target morvel -- --quiet | { grep -v '^ninja: no work' || true; }
+    }
+    if ! build; then
+        # ./test.sh set this build up to stop at any warning, which a newer compiler may give.
+        grep -qx 'MORVEL_WARNINGS_AS_ERRORS:BOOL=ON' build/release/CMakeCache.txt || exit 1
+        echo "Building again, letting warnings pass."
+        cmake --preset release -DMORVEL_WARNINGS_AS_ERRORS=OFF --log-level=WARNING
+        build
+    fi
 ) >&2
 
 exec "$root/build/release/morvel" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, then builds and runs all tests twice: as released,
-# and under ASan and UBSan. Any options go to ctest.
+# and under ASan and UBSan. Here, unlike in ./run.sh, any warning stops the build. Any options go to
+# ctest.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
@@ -13,7 +14,7 @@ find Classes desktop engine jni platform tests tools \( -name '*.cpp' -o -name '
     xargs -0 clang-format --dry-run --Werror
 
 for preset in release sanitize; do
-    cmake --preset "$preset" -DMORVEL_TESTS=ON --log-level=WARNING
+    cmake --preset "$preset" -DMORVEL_TESTS=ON -DMORVEL_WARNINGS_AS_ERRORS=ON --log-level=WARNING
     cmake --build --preset "$preset"
     ctest --preset "$preset" --parallel "$(nproc)" "$@"
 done

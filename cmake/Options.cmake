@@ -7,7 +7,12 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Werror)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
+# On for the tests' builds. A player's build goes on past the new warnings of a newer compiler.
+option(MORVEL_WARNINGS_AS_ERRORS "Stop the build at any warning" OFF)
+if(MORVEL_WARNINGS_AS_ERRORS)
+    add_compile_options(-Werror)
+endif()
 add_link_options(-Wl,--as-needed)
 
 set(MORVEL_SANITIZERS "" CACHE STRING "Sanitizers to build with, as for -fsanitize=")
