@@ -18,29 +18,48 @@ TEST_PACKAGES=(
     xvfb xdotool libx11-dev libgl1-mesa-dri
 )
 
-is_debian_12() {
-    [[ -r /etc/os-release ]] && (. /etc/os-release && [[ $ID == debian && ${VERSION_ID:-} == 12 ]])
+# The releases whose packages go by the names above.
+is_known_debian() {
+    [[ -r /etc/os-release ]] && (. /etc/os-release && [[ $ID == debian && ${VERSION_ID:-} == 1[23] ]])
 }
 
-# Installs those of the given packages that are missing. On another system it lists them, until
-# a build has been set up there.
-ensure_packages() {
-    if ! is_debian_12; then
-        [[ -f build/release/build.ninja ]] ||
-            echo "This is not Debian 12. Please install your system's equivalents of: $*" >&2
-        return
-    fi
-
-    local package missing=()
-    local installed=$'\n'$(dpkg-query -W -f '${db:Status-Status} ${Package}\n' "$@" 2>/dev/null)$'\n'
+# Those of the given packages that are not installed, one a line.
+missing_packages() {
+    local installed
+    # It fails if it knows of any of them not at all.
+    installed=$'\n'$(dpkg-query -W -f '${db:Status-Status} ${Package}\n' "$@" 2>/dev/null || true)$'\n'
+    local package
     for package in "$@"; do
-        [[ $installed == *$'\n'"installed $package"$'\n'* ]] || missing+=("$package")
+        [[ $installed == *$'\n'"installed $package"$'\n'* ]] || echo "$package"
     done
+}
+
+# Installs those of the given packages that are missing, on Debian 12 and 13. Elsewhere it names
+# them and leaves the rest to the build.
+ensure_packages() {
+    if ! command -v dpkg-query >/dev/null; then
+        [[ -f build/release/build.ninja ]] ||
+            echo "Please install your system's equivalents of these Debian packages: $*" >&2
+        return 0
+    fi
+    local missing
+    mapfile -t missing < <(missing_packages "$@")
     ((${#missing[@]} > 0)) || return 0
 
-    echo "Installing: ${missing[*]}" >&2
+    if ! is_known_debian; then
+        echo "This is not Debian 12 or 13. Please install these packages, or your system's" \
+            "equivalents: ${missing[*]}" >&2
+        return 0
+    fi
     local apt=(env DEBIAN_FRONTEND=noninteractive apt-get)
-    ((EUID == 0)) || apt=(sudo "${apt[@]}")
+    if ((EUID != 0)); then
+        if ! command -v sudo >/dev/null; then
+            echo "Please install, as root: apt-get install ${missing[*]}" >&2
+            return 0
+        fi
+        apt=(sudo "${apt[@]}")
+    fi
+    echo "Installing: ${missing[*]}" >&2
     "${apt[@]}" update -qq >&2
     "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
