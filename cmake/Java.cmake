@@ -5,5 +5,6 @@ if(NOT DEFINED ENV{JAVA_HOME})
     cmake_path(GET javac PARENT_PATH bin)
     cmake_path(GET bin PARENT_PATH JAVA_HOME)
 endif()
-find_package(Java REQUIRED COMPONENTS Development)
+# The library asks for the interface of Java 8.
+find_package(Java 1.8 REQUIRED COMPONENTS Development)
 find_package(JNI REQUIRED COMPONENTS JVM)
