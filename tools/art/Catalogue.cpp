@@ -93,4 +93,8 @@ std::vector<Product> readCatalogue(const std::filesystem::path& folder) {
     return products;
 }
 
+std::filesystem::path frameListOf(std::filesystem::path imagePath) {
+    return imagePath.replace_extension(".plist");
+}
+
 }  // namespace art

@@ -25,4 +25,7 @@ struct Product {
 /// Everything that the folder's pictures.tsv asks for, with each family spelled out.
 std::vector<Product> readCatalogue(const std::filesystem::path& folder);
 
+/// Where the frame list of the sheet at `imagePath` goes.
+std::filesystem::path frameListOf(std::filesystem::path imagePath);
+
 }  // namespace art

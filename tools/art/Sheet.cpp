@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/art/Catalogue.h"
+
 namespace art {
 namespace {
 
@@ -73,10 +75,6 @@ std::string describe(const stbrp_rect& place) {
 }
 
 }  // namespace
-
-std::filesystem::path frameListOf(std::filesystem::path imagePath) {
-    return imagePath.replace_extension(".plist");
-}
 
 void saveSheet(const std::vector<Frame>& frames, const std::filesystem::path& imagePath) {
     const Layout layout = tightestLayout(frames);

@@ -13,9 +13,6 @@ struct Frame {
     Bitmap bitmap;
 };
 
-/// Where the frame list of the sheet at `imagePath` goes.
-std::filesystem::path frameListOf(std::filesystem::path imagePath);
-
 /// Packs the frames, untrimmed, into as small an image as it can find and writes it with its frame
 /// list: a property list that maps each name to "x,y,w,h".
 void saveSheet(const std::vector<Frame>& frames, const std::filesystem::path& imagePath);
