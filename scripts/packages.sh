@@ -7,7 +7,7 @@ GAME_PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev libpugixml-dev
     rapidjson-dev libcli11-dev fonts-liberation xdg-utils
     # Its web pages, and the local server
-    libcurl4-openssl-dev ca-certificates libcpp-httplib-dev libssl-dev liblitehtml-dev libgumbo-dev
+    libcurl4-openssl-dev ca-certificates libssl-dev liblitehtml-dev libgumbo-dev
     libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
     # Its pictures and sounds
     librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand
