@@ -10,8 +10,14 @@ ensure_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 scripts/check-includes.sh
 
-find Classes desktop engine jni platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
-    xargs -0 clang-format --dry-run --Werror
+# The code is laid out as clang-format 14 lays it out. Other versions differ in small ways, and Debian
+# 13 has only those.
+if [[ $(clang-format --version) == *" version 14."* ]]; then
+    find Classes desktop engine jni platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+        xargs -0 clang-format --dry-run --Werror
+else
+    echo "Leaving the formatting unchecked, which takes clang-format 14: $(clang-format --version)" >&2
+fi
 
 for preset in release sanitize; do
     cmake --preset "$preset" -DMORVEL_TESTS=ON -DMORVEL_WARNINGS_AS_ERRORS=ON --log-level=WARNING
