@@ -95,16 +95,8 @@ public:
     bool failed() const { return m_failed; }
 
     Value get(const std::string& key) override {
-        if (m_failed) return {};
-        sqlite3_stmt* select = m_store.m_select.get();
-        bindText(select, 1, key);
         Value value;
-        switch (sqlite3_step(select)) {
-            case SQLITE_ROW: value = valueOf(select); break;
-            case SQLITE_DONE: break;
-            default: m_failed = true;
-        }
-        sqlite3_reset(select);
+        if (!m_failed) m_failed = !m_store.select(key, value);
         return value;
     }
     void put(const std::string& key, Value value) override {
@@ -205,19 +197,20 @@ void SqliteStore::setAsideDamaged(const fs::path& file) {
     m_setAside = name;
 }
 
+bool SqliteStore::select(const std::string& key, Value& value) {
+    sqlite3_stmt* select = m_select.get();
+    bindText(select, 1, key);
+    const int result = sqlite3_step(select);
+    if (result == SQLITE_ROW) value = valueOf(select);
+    if (result == SQLITE_DONE) value = {};
+    sqlite3_reset(select);
+    return result == SQLITE_ROW || result == SQLITE_DONE;
+}
+
 const SqliteStore::Value& SqliteStore::known(const std::string& key) {
     Known& known = m_known[key];
-    if (!known.unsaved) {
-        sqlite3_stmt* select = m_select.get();
-        bindText(select, 1, key);
-        switch (sqlite3_step(select)) {
-            case SQLITE_ROW: known.value = valueOf(select); break;
-            case SQLITE_DONE: known.value = {}; break;
-            default:
-                engine::logError("cannot read \"%s\": %s", key.c_str(),
-                                 sqlite3_errmsg(m_database.get()));
-        }
-        sqlite3_reset(select);
+    if (!known.unsaved && !select(key, known.value)) {
+        engine::logError("cannot read \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
     }
     return known.value;
 }

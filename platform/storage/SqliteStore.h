@@ -66,6 +66,9 @@ private:
     int prepare(const char* sql, Statement& statement);
     int checkIntegrity();
     void setAsideDamaged(const std::filesystem::path& file);
+    /// Reads the key's value from the file: none if it has no row. Returns false, and leaves
+    /// `value` as it was, if the file cannot be read. The caller holds the mutex.
+    bool select(const std::string& key, Value& value);
     /// The value in the file, or the one that waits for it. The caller holds the mutex.
     const Value& known(const std::string& key);
     template <class T>
