@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -126,10 +127,7 @@ private:
         int zOrder = 0;
         std::uint64_t added = 0;
 
-        bool operator==(const ChildKey&) const = default;
-        bool operator<(const ChildKey& other) const {
-            return zOrder != other.zOrder ? zOrder < other.zOrder : added < other.added;
-        }
+        auto operator<=>(const ChildKey&) const = default;
     };
 
     using TimerFunction = void (Node::*)(float);
