@@ -151,16 +151,19 @@ std::size_t SoftwareRenderer::PrintHash::operator()(const Print& print) const {
 }
 
 // The prints that both lists have, in the same order, look as they did. Any others are damage.
-// Each print of the old list is looked for among the new ones that follow the last one found.
+// Each print of the old list is looked for among the new ones that follow the last one found:
+// as a rule it is the very next one, and only when it is not are the new ones indexed.
 std::vector<SDL_Rect> SoftwareRenderer::damageBetween(const Prints& before, const Prints& after,
                                                       SDL_Rect within) {
     std::unordered_map<Print, std::vector<std::size_t>, PrintHash> places;
-    for (std::size_t place = 0; place < after.size(); ++place) {
-        places[after[place]].push_back(place);
-    }
-
     std::size_t next = 0;
-    const auto placeOf = [&places, &next](const Print& old) -> std::optional<std::size_t> {
+    const auto placeOf = [&](const Print& old) -> std::optional<std::size_t> {
+        if (next < after.size() && after[next] == old) return next;
+        if (places.empty()) {
+            for (std::size_t place = 0; place < after.size(); ++place) {
+                places[after[place]].push_back(place);
+            }
+        }
         const auto found = places.find(old);
         if (found == places.end()) return std::nullopt;
         const auto place = std::ranges::lower_bound(found->second, next);
