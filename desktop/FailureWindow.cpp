@@ -24,20 +24,19 @@ public:
         const FrameRef text =
             makeFrame("", painter.paint(message, {DISPLAY_FONT, TEXT_SIZE, WHITE, TEXT_WIDTH}));
         const float textHeight = text ? text->size().height : 0;
-        const Size box{WIDTH, textHeight + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE};
+        const Size box = layoutAround({}, textHeight).box;
         m_size = {box.width + 2 * MARGIN, box.height + 2 * MARGIN};
         const Vec2 centre = m_size.centre();
+        const Layout layout = layoutAround(centre, textHeight);
 
-        put(makePanel(box, CORNER, RIM), centre);
-        put(makePanel({box.width - 2 * RIM_WIDTH, box.height - 2 * RIM_WIDTH}, CORNER - RIM_WIDTH,
-                      GROUND),
-            centre);
+        put(makePanel(layout.box, CORNER, RIM), centre);
+        put(makePanel(layout.inner, CORNER - RIM_WIDTH, GROUND), centre);
         put(makeFrame("", painter.paint(game::MESSAGE_TITLE, {DISPLAY_FONT, TITLE_SIZE, RIM})),
-            centre + Vec2{0, (box.height - ROOM_ABOVE_MESSAGE) / 2});
-        put(text, centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2});
-        const Vec2 button = centre - Vec2{0, (box.height - ROOM_BELOW_MESSAGE) / 2};
-        put(makePanel(BUTTON_SIZE, BUTTON_SIZE.height / 2, RIM), button);
-        put(makeFrame("", painter.paint("OK", {DISPLAY_FONT, BUTTON_TEXT_SIZE, GROUND})), button);
+            layout.title);
+        put(text, layout.message);
+        put(makePanel(BUTTON_SIZE, BUTTON_SIZE.height / 2, RIM), layout.button);
+        put(makeFrame("", painter.paint("OK", {DISPLAY_FONT, BUTTON_TEXT_SIZE, GROUND})),
+            layout.button);
     }
 
     Size size() const { return m_size; }

@@ -20,16 +20,16 @@ public:
         const Vec2 centre = windowSize().centre();
         auto text = std::make_shared<Label>(
             message, TextStyle{DISPLAY_FONT, TEXT_SIZE, WHITE, TEXT_WIDTH}, centre);
-        const float height = text->textSize().height + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE;
-        text->setPosition(centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2});
+        const Layout layout = layoutAround(centre, text->textSize().height);
+        text->setPosition(layout.message);
 
-        const Size inner{WIDTH - 2 * RIM_WIDTH, height - 2 * RIM_WIDTH};
-        addChild(std::make_shared<Sprite>(makePanel({WIDTH, height}, CORNER, RIM), centre));
-        addChild(std::make_shared<Sprite>(makePanel(inner, CORNER - RIM_WIDTH, GROUND), centre));
-        addChild(std::make_shared<Label>(title, TextStyle{DISPLAY_FONT, TITLE_SIZE, RIM},
-                                         centre + Vec2{0, (height - ROOM_ABOVE_MESSAGE) / 2}));
+        addChild(std::make_shared<Sprite>(makePanel(layout.box, CORNER, RIM), centre));
+        addChild(
+            std::make_shared<Sprite>(makePanel(layout.inner, CORNER - RIM_WIDTH, GROUND), centre));
+        addChild(
+            std::make_shared<Label>(title, TextStyle{DISPLAY_FONT, TITLE_SIZE, RIM}, layout.title));
         addChild(std::move(text));
-        addOkButton(centre - Vec2{0, (height - ROOM_BELOW_MESSAGE) / 2});
+        addOkButton(layout.button);
         setKeyReleasedHandler([this](int keyCode) {
             if (keyCode == KEY_BACK) removeFromParent();
         });
@@ -51,6 +51,19 @@ private:
 };
 
 }  // namespace
+
+namespace messageBox {
+
+Layout layoutAround(Vec2 centre, float messageHeight) {
+    const float height = messageHeight + ROOM_ABOVE_MESSAGE + ROOM_BELOW_MESSAGE;
+    return {{WIDTH, height},
+            {WIDTH - 2 * RIM_WIDTH, height - 2 * RIM_WIDTH},
+            centre + Vec2{0, (height - ROOM_ABOVE_MESSAGE) / 2},
+            centre + Vec2{0, (ROOM_BELOW_MESSAGE - ROOM_ABOVE_MESSAGE) / 2},
+            centre - Vec2{0, (height - ROOM_BELOW_MESSAGE) / 2}};
+}
+
+}  // namespace messageBox
 
 void showMessageBox(std::string message, std::string title) {
     frameLoop()->post([message = std::move(message), title = std::move(title)] {

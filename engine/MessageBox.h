@@ -28,6 +28,16 @@ constexpr float ROOM_BELOW_MESSAGE = 146;
 constexpr Size BUTTON_SIZE{220, 76};
 constexpr float BUTTON_TEXT_SIZE = 38;
 
+/// Where the parts of a box go whose message is `messageHeight` high, the box centred on `centre`.
+struct Layout {
+    Size box;
+    Size inner;  ///< The ground within the rim.
+    Vec2 title;
+    Vec2 message;
+    Vec2 button;
+};
+Layout layoutAround(Vec2 centre, float messageHeight);
+
 }  // namespace messageBox
 
 }  // namespace engine
