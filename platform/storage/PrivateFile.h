@@ -6,15 +6,16 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace platform {
 
 /// Makes sure that the file exists, and that only its owner can read it. SQLite would let
 /// everybody, but it keeps the permissions that it finds, and gives them to its side files too.
-/// Returns false, and changes nothing, if the name is a symbolic link or anything else but a plain
-/// file; what a link points to is left alone. Throws std::system_error if the file cannot be
-/// written.
+/// Returns false, and changes nothing, if the name is a symbolic link; what it points to is left
+/// alone. Throws std::runtime_error, and changes nothing, if the file cannot be written or is not
+/// a plain one.
 inline bool createForOwnerOnly(const std::filesystem::path& file) {
     constexpr mode_t OWNER_ONLY = S_IRUSR | S_IWUSR;
     const int descriptor =
@@ -27,7 +28,8 @@ inline bool createForOwnerOnly(const std::filesystem::path& file) {
     const bool plain = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
     if (plain) fchmod(descriptor, OWNER_ONLY);
     close(descriptor);
-    return plain;
+    if (!plain) throw std::runtime_error("cannot write " + file.string() + ": not a plain file");
+    return true;
 }
 
 }  // namespace platform

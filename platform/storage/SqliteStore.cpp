@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -21,21 +22,32 @@ constexpr int OPENING_PATIENCE_MS = 2000;
 constexpr int WRITING_PATIENCE_MS = 5;
 constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(100);
 
+/// A table of another shape is refused before anything in the file is changed.
+constexpr const char* CREATE = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)";
 constexpr const char* SET_UP =
     "PRAGMA journal_mode = WAL;"
-    "PRAGMA synchronous = FULL;"
-    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value);";
+    "PRAGMA synchronous = FULL;";
 constexpr const char* SELECT = "SELECT value FROM kv WHERE key = ?1";
 /// Writing the value that is there already costs no trip to the disk.
 constexpr const char* UPSERT =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2 "
     "WHERE value IS NOT ?2 OR typeof(value) IS NOT typeof(?2)";
 
-/// A plain error can only come from our own statements not fitting the file's table.
-/// So is a file that is not a plain one.
-bool meansDamage(int result) {
-    return result == SQLITE_CORRUPT || result == SQLITE_NOTADB || result == SQLITE_ERROR ||
-           result == SQLITE_CANTOPEN_SYMLINK;
+/// Only what SQLite finds to be no database, or a damaged one, and a link in the file's place.
+/// Anything else may pass, or be put right by the player, and the file is theirs.
+bool meansSettingAside(int result, const fs::path& file) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+           (result == SQLITE_CANTOPEN_SYMLINK && fs::is_symlink(fs::symlink_status(file)));
+}
+
+/// The file in its folder as the folder really is, so that a link above it, as with a home on
+/// another disk, is followed, while the file itself is opened without following one.
+fs::path inRealFolder(const fs::path& file) {
+    std::error_code error;
+    const fs::path folder = fs::canonical(file.has_parent_path() ? file.parent_path() : ".", error);
+    if (error) throw std::runtime_error("cannot open " + file.string() + ": " + error.message());
+    return folder / file.filename();
 }
 
 bool existsHere(const fs::path& file) { return fs::exists(fs::symlink_status(file)); }
@@ -134,33 +146,45 @@ void SqliteStore::Close::operator()(sqlite3* database) const { sqlite3_close(dat
 void SqliteStore::Close::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
 SqliteStore::SqliteStore(const fs::path& file) {
-    int result = open(file);
-    if (meansDamage(result)) {
-        setAsideDamaged(file);
-        result = open(file);
+    const fs::path real = inRealFolder(file);
+    int result = open(real);
+    if (meansSettingAside(result, real)) {
+        setAsideDamaged(real);
+        result = open(real);
     }
     if (result != SQLITE_OK) {
-        throw std::runtime_error("cannot write " + file.string() + ": " + sqlite3_errstr(result));
+        throw std::runtime_error("cannot open " + file.string() + ": " + reasonFor(result));
     }
 }
 
 int SqliteStore::open(const fs::path& file) {
     if (!createForOwnerOnly(file)) return SQLITE_CANTOPEN_SYMLINK;
     sqlite3* database = nullptr;
-    int result = sqlite3_open_v2(file.c_str(), &database,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     m_database.reset(database);
-    // A link that has taken the file's place since.
-    if (sqlite3_extended_errcode(database) == SQLITE_CANTOPEN_SYMLINK)
-        return SQLITE_CANTOPEN_SYMLINK;
+    // Extended, to tell a link that has taken the file's place since.
+    int result = sqlite3_extended_errcode(database);
     if (result != SQLITE_OK) return result;
     result = sqlite3_busy_timeout(database, OPENING_PATIENCE_MS);
     if (result == SQLITE_OK) result = checkIntegrity();
-    if (result == SQLITE_OK) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_exec(database, CREATE, nullptr, nullptr, nullptr);
     if (result == SQLITE_OK) result = prepare(SELECT, m_select);
     if (result == SQLITE_OK) result = prepare(UPSERT, m_upsert);
+    if (result == SQLITE_OK) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
     if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, WRITING_PATIENCE_MS);
     return result;
+}
+
+std::string SqliteStore::reasonFor(int result) const {
+    sqlite3* database = m_database.get();
+    const std::string message = database != nullptr ? sqlite3_errmsg(database) : "";
+    // Only the game's own statements can fail so, on a table that is not the game's.
+    if ((result & 0xFF) == SQLITE_ERROR) {
+        return "its table kv is not kv(key TEXT PRIMARY KEY, value): " + message;
+    }
+    const int systemError = database != nullptr ? sqlite3_system_errno(database) : 0;
+    if (systemError != 0) return message + " (" + std::strerror(systemError) + ")";
+    return message.empty() ? sqlite3_errstr(result) : message;
 }
 
 int SqliteStore::prepare(const char* sql, Statement& statement) {

@@ -22,8 +22,10 @@ namespace platform {
 /// waits, is reported to the log, and is tried again on the next write or retry.
 class SqliteStore final : public engine::KeyValueStore {
 public:
-    /// Creates the file if need be. A damaged one, or a symbolic link, is set aside, and a new one
-    /// begun. Throws std::runtime_error if the file cannot be written.
+    /// Creates the file if need be, following links in the folders above it. One that SQLite
+    /// finds to be no database or a damaged one, or a symbolic link, is set aside, and a new one
+    /// begun. Throws std::runtime_error, and leaves the file alone, if it cannot be opened, read or
+    /// written, or if its table is of another shape.
     explicit SqliteStore(const std::filesystem::path& file);
 
     /// Where a damaged file went, if there was one.
@@ -63,6 +65,8 @@ private:
 
     /// Returns SQLite's result code.
     int open(const std::filesystem::path& file);
+    /// Why opening failed with this result, for the player.
+    std::string reasonFor(int result) const;
     int prepare(const char* sql, Statement& statement);
     int checkIntegrity();
     void setAsideDamaged(const std::filesystem::path& file);

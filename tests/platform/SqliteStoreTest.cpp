@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -72,13 +75,10 @@ TEST_F(Store, SetsADamagedFileAsideAndBeginsAfresh) {
     SqliteStore(file).setInt("now_money", 700);
     const std::string sound = contentsOf(file);
     const std::string header = sound.substr(0, 4096);
-    fs::remove(file);
-    execute("CREATE TABLE kv(something, other)");
 
     std::set<fs::path> kept;
-    for (const std::string& damaged :
-         {contentsOf(file), std::string("not a database at all"), header,
-          header + std::string(sound.size() - header.size(), 'x')}) {
+    for (const std::string& damaged : {std::string("not a database at all"), header,
+                                       header + std::string(sound.size() - header.size(), 'x')}) {
         folder.write("store.db", damaged);
         SqliteStore store(file);
         ASSERT_TRUE(store.setAside());
@@ -88,7 +88,7 @@ TEST_F(Store, SetsADamagedFileAsideAndBeginsAfresh) {
         store.setInt("now_money", 1);
         EXPECT_EQ(store.getInt("now_money", 0), 1);
     }
-    EXPECT_EQ(kept.size(), 4);
+    EXPECT_EQ(kept.size(), 3);
     EXPECT_FALSE(SqliteStore(file).setAside());
 }
 
@@ -173,6 +173,85 @@ TEST_F(Store, SetsALinkAsideAndLeavesWhatItPointsToAlone) {
     EXPECT_EQ(contentsOf(target), "somebody else's file");
     EXPECT_EQ(fs::status(target).permissions(), READABLE);
     EXPECT_FALSE(fs::exists(nothing));
+}
+
+TEST_F(Store, FollowsLinksInTheFoldersAboveTheFile) {
+    // As with a home on a second disk, a linked ~/.local/share, or a data folder given by a link.
+    fs::create_directories(folder.path() / "disk/home/share");
+    fs::create_directory_symlink("disk/home", folder.path() / "home");
+    fs::create_directory_symlink(folder.path() / "home/share", folder.path() / "share");
+    const fs::path real = folder.path() / "disk/home/share/store.db";
+    SqliteStore(real).setInt("now_money", 700);
+
+    int earned = 0;
+    for (const fs::path& linked : {folder.path() / "home/share/store.db",
+                                   folder.path() / "share/store.db", fs::path("share/store.db")}) {
+        const fs::path working = fs::current_path();
+        fs::current_path(folder.path());
+        {
+            SqliteStore store(linked);
+            EXPECT_FALSE(store.setAside()) << linked;
+            EXPECT_EQ(store.getInt("now_money", 0), 700 + earned) << linked;
+            store.setInt("now_money", 700 + ++earned);
+        }
+        fs::current_path(working);
+    }
+    EXPECT_EQ(SqliteStore(real).getInt("now_money", 0), 703);
+    for (const auto& entry : fs::directory_iterator(real.parent_path())) {
+        EXPECT_EQ(entry.path().filename(), "store.db");
+    }
+}
+
+TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    rlimit normal{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<Case> cases{
+        {"a table without its key",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT, value); INSERT INTO kv VALUES('now_money', 9)");
+         },
+         "table kv"},
+        {"a table of other columns", [&] { execute("CREATE TABLE kv(something, other)"); },
+         "table kv"},
+        {"a folder", [&] { fs::create_directory(file); }, "Is a directory"},
+        {"a pipe", [&] { mkfifo(file.c_str(), S_IRUSR | S_IWUSR); }, "not a plain file"},
+        {"a disk that takes nothing more",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA journal_mode = WAL");
+             const rlimit full{0, normal.rlim_max};
+             setrlimit(RLIMIT_FSIZE, &full);
+         },
+         "I/O"}};
+    const auto listing = [this] {
+        std::map<fs::path, std::size_t> files;
+        // SQLite's side files may be left empty; they hold nothing of the player's.
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with("store.db-")) continue;
+            files[entry.path().filename()] =
+                entry.is_regular_file() ? std::hash<std::string>()(contentsOf(entry.path())) : 0;
+        }
+        return files;
+    };
+    for (const Case& trouble : cases) {
+        trouble.make();
+        const auto before = listing();
+        try {
+            SqliteStore store(file);
+            ADD_FAILURE() << trouble.what << " was opened";
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr(file.string()), HasSubstr(trouble.reason)))
+                << trouble.what;
+        }
+        setrlimit(RLIMIT_FSIZE, &normal);
+        EXPECT_EQ(listing(), before) << trouble.what;
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+    }
 }
 
 TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {

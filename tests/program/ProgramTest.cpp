@@ -6,6 +6,7 @@
 
 #include "platform/storage/SqliteStore.h"
 #include "tests/program/RunningGame.h"
+#include "tests/support/StoreLock.h"
 
 namespace tests {
 namespace {
@@ -159,6 +160,23 @@ TEST_F(RealProgram, CarriesOnWithoutSoundAndAfterADamagedStore) {
     EXPECT_GT(difference(withMessage, still()), 10);
     game.openShop();
     EXPECT_EQ(contentsOf(data / "store.db.damaged"), "this was a saved game once");
+}
+
+TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButOfAnotherShapeAndLeavesItAsItIs) {
+    fs::create_directory(data);
+    const fs::path file = data / "store.db";
+    for (const std::string table : {"kv(key TEXT, value)", "kv(something, other)"}) {
+        folder.write("data/store.db", "");
+        StoreLock(file).execute("CREATE TABLE " + table + "; INSERT INTO kv VALUES('a', 'b')");
+        const std::string before = contentsOf(file);
+        Process game({"--unset=DISPLAY", PROGRAM, "--data-dir", data});
+        EXPECT_EQ(game.exitCode(), 1);
+        EXPECT_THAT(game.output(), HasSubstr(file.string() + ": its table kv")) << table;
+        EXPECT_EQ(std::ranges::count(game.output(), '\n'), 1) << game.output();
+        EXPECT_TRUE(contentsOf(file) == before) << table;
+        EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2)
+            << "only the store and the lock";
+    }
 }
 
 TEST_F(RealProgram, RefusesBadInputWithOneLine) {
