@@ -27,7 +27,12 @@ constexpr const char* CREATE = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY K
 constexpr const char* SET_UP =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;";
-constexpr const char* SELECT = "SELECT value FROM kv WHERE key = ?1";
+/// Also the value as a whole number, where SQLite turns it into one without loss: the value is
+/// compared with numeric affinity, so the text '54321' and the real 54321.0 qualify, '12 apples'
+/// and 1.5 do not.
+constexpr const char* SELECT =
+    "SELECT value, CASE WHEN CAST(value AS INTEGER) = value THEN CAST(value AS INTEGER) END "
+    "FROM kv WHERE key = ?1";
 /// Writing the value that is there already costs no trip to the disk.
 constexpr const char* UPSERT =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2 "
@@ -61,29 +66,43 @@ std::string_view textOf(sqlite3_stmt* row) {
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))};
 }
 
-std::variant<std::monostate, int, std::string> valueOf(sqlite3_stmt* row) {
+using Value = SqliteStore::Value;
+using Numeral = SqliteStore::Numeral;
+
+/// The row's value, as `SELECT` gives it.
+Value valueOf(sqlite3_stmt* row) {
     using Limits = std::numeric_limits<int>;
+    constexpr int AS_NUMBER = 1;
+    const bool isNumber = sqlite3_column_type(row, AS_NUMBER) == SQLITE_INTEGER;
+    const auto number = static_cast<int>(std::clamp<sqlite3_int64>(
+        sqlite3_column_int64(row, AS_NUMBER), Limits::min(), Limits::max()));
     switch (sqlite3_column_type(row, 0)) {
-        case SQLITE_INTEGER:
-            return static_cast<int>(std::clamp<sqlite3_int64>(sqlite3_column_int64(row, 0),
-                                                              Limits::min(), Limits::max()));
-        case SQLITE_TEXT: return std::string(textOf(row));
+        case SQLITE_INTEGER: return number;
+        case SQLITE_FLOAT: return isNumber ? Value(number) : Value();
+        case SQLITE_TEXT: {
+            std::string text(textOf(row));
+            return isNumber ? Value(Numeral{std::move(text), number}) : Value(std::move(text));
+        }
         default: return {};
     }
 }
 
 /// A value of the other type than asked reads as the fallback.
-template <class T>
-T typed(const std::variant<std::monostate, int, std::string>& value, const T& fallback) {
-    const T* typedValue = std::get_if<T>(&value);
-    return typedValue != nullptr ? *typedValue : fallback;
+int typed(const Value& value, int fallback) {
+    if (const int* number = std::get_if<int>(&value)) return *number;
+    if (const Numeral* numeral = std::get_if<Numeral>(&value)) return numeral->number;
+    return fallback;
+}
+
+std::string typed(const Value& value, const std::string& fallback) {
+    if (const std::string* text = std::get_if<std::string>(&value)) return *text;
+    if (const Numeral* numeral = std::get_if<Numeral>(&value)) return numeral->text;
+    return fallback;
 }
 
 /// A store told by what it reads and writes, a value of either type at a time.
 class ValueStore : public engine::KeyValueStore {
 public:
-    using Value = std::variant<std::monostate, int, std::string>;
-
     int getInt(const std::string& key, int fallback) override { return typed(get(key), fallback); }
     std::string getString(const std::string& key, const std::string& fallback) override {
         return typed(get(key), fallback);

@@ -22,6 +22,14 @@ namespace platform {
 /// waits, is reported to the log, and is tried again on the next write or retry.
 class SqliteStore final : public engine::KeyValueStore {
 public:
+    /// Text that SQLite turns into a whole number without loss: it reads as either.
+    struct Numeral {
+        std::string text;
+        int number = 0;
+    };
+    /// Empty for a key that is unwritten, or holds something else.
+    using Value = std::variant<std::monostate, int, std::string, Numeral>;
+
     /// Creates the file if need be, following links in the folders above it. One that SQLite
     /// finds to be no database or a damaged one, or a symbolic link, is set aside, and a new one
     /// begun. Throws std::runtime_error, and leaves the file alone, if it cannot be opened, read or
@@ -50,8 +58,6 @@ private:
         void operator()(sqlite3_stmt* statement) const;
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Close>;
-    /// Empty for a key that is unwritten, or holds something else.
-    using Value = std::variant<std::monostate, int, std::string>;
     struct Known {
         Value value;
         bool unsaved = false;
@@ -78,7 +84,7 @@ private:
     template <class T>
     T read(const std::string& key, const T& fallback);
     void write(const std::string& key, Value value);
-    /// The caller holds the mutex.
+    /// The game writes only whole numbers and text. The caller holds the mutex.
     bool upsert(const std::string& key, const Value& value);
     /// Writes all that waits in one transaction. The caller holds the mutex.
     bool save();

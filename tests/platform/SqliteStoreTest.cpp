@@ -65,7 +65,7 @@ TEST_F(Store, KeepsValuesByTypeForItsOwnerOnly) {
     EXPECT_EQ(store.getString(awkward, ""), awkward);
     EXPECT_EQ(store.getString("empty", "default"), "");
     EXPECT_EQ(store.getInt("huge", 1), INT_MAX);
-    for (const char* key : {"digits", "real", "unwritten"}) EXPECT_EQ(store.getInt(key, 1), 1);
+    EXPECT_EQ(store.getInt("unwritten", 1), 1);
     EXPECT_EQ(store.getString("number", "default"), "default");
     store.setInt("real", 3);
     EXPECT_EQ(store.getInt("real", 1), 3);
@@ -252,6 +252,43 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
         EXPECT_EQ(listing(), before) << trouble.what;
         for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
     }
+}
+
+TEST_F(Store, ReadsAValueThatSqliteMakesAWholeNumberWithoutLossAsThatNumber) {
+    struct Case {
+        const char* stored;
+        int number;
+        const char* text;
+    };
+    constexpr int FALLBACK = -1;
+    const std::vector<Case> cases{{"'54321'", 54321, "54321"},
+                                  {"54321.0", 54321, "?"},
+                                  {"' -7 '", -7, " -7 "},
+                                  {"'12.0'", 12, "12.0"},
+                                  {"5e9", INT_MAX, "?"},
+                                  {"1.5", FALLBACK, "?"},
+                                  {"'1.5'", FALLBACK, "1.5"},
+                                  {"'12 apples'", FALLBACK, "12 apples"},
+                                  {"'99999999999999999999'", FALLBACK, "99999999999999999999"},
+                                  {"1e300", FALLBACK, "?"},
+                                  {"x'3132'", FALLBACK, "?"},
+                                  {"NULL", FALLBACK, "?"}};
+    SqliteStore(file).setInt("item1", 0);
+    for (const auto& [stored, number, text] : cases) {
+        execute(("REPLACE INTO kv VALUES('now_money', " + std::string(stored) + ")").c_str());
+        SqliteStore store(file);
+        EXPECT_EQ(store.getInt("now_money", FALLBACK), number) << stored;
+        EXPECT_EQ(store.getString("now_money", "?"), text) << stored;
+    }
+
+    // As the shop pays from a wallet that a tool wrote as text.
+    execute("REPLACE INTO kv VALUES('now_money', '54321'), ('item1', '7')");
+    SqliteStore shop(file);
+    buy(shop, "item1");
+    SqliteStore again(file);
+    EXPECT_EQ(again.getInt("item1", 0), 8);
+    EXPECT_EQ(again.getInt("now_money", 0), 53321);
+    EXPECT_EQ(again.getString("now_money", "written as a number"), "written as a number");
 }
 
 TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {

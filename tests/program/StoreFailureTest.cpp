@@ -132,6 +132,26 @@ TEST_F(SavingGame, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
     EXPECT_EQ(values.at("now_money"), START + 7000 - 1000 * values.at("item1"));
 }
 
+TEST_F(SavingGame, PlaysFromAStoreBehindALinkedFolderWhoseNumbersAreWrittenAsText) {
+    // As with a home moved to another disk, and a tool that wrote the wallet as text.
+    const fs::path linked = folder.path() / "linked";
+    fs::create_directory_symlink(data, linked);
+    StoreLock(file).execute("REPLACE INTO kv VALUES('now_money', '" + std::to_string(START) +
+                            "'), ('item1', '7')");
+    RunningGame game(linked / "");
+    game.openShop();
+    buy(game, LEFT_ARROW);
+    game.escapeToTitle();
+    pressEscape();
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
+
+    const auto values = stored({"now_money", "item1"});
+    EXPECT_EQ(values.at("item1"), 8);
+    EXPECT_EQ(values.at("now_money"), START - 1000);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2)
+        << "only the store and the lock";
+}
+
 TEST_F(SavingGame, NeverGivesAnItemForNothingNorTakesPointsForNothingWhenKilledWhileBuying) {
     std::mt19937 random(std::random_device{}());
     for (int kills = 0; kills < 6; ++kills) {
