@@ -1,5 +1,7 @@
 #include "Classes/menus/EndScene.h"
 
+#include <string_view>
+
 #include "Classes/Navigation.h"
 #include "Classes/foundation/CUstringUtil.h"
 #include "Classes/foundation/StoreKeys.h"
@@ -15,6 +17,25 @@ namespace {
 
 constexpr int TAG_QUIT = 107;
 constexpr float PAGE_DELAY = 0.5F;
+/// A key is kept, and sent with every score: a longer one is no key.
+constexpr std::size_t LONGEST_USER_KEY = 256;
+
+/// Control characters, C0, DEL or C1 (U+0080 to U+009F, which UTF-8 begins with 0xC2).
+bool holdsControls(std::string_view text) {
+    constexpr unsigned char DELETE = 0x7F;
+    constexpr unsigned char C1_LEAD = 0xC2;
+    constexpr unsigned char C1_FIRST = 0x80;
+    constexpr unsigned char C1_LAST = 0x9F;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < ' ' || byte == DELETE) return true;
+        if (byte == C1_LEAD && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= C1_FIRST && next <= C1_LAST) return true;
+        }
+    }
+    return false;
+}
 
 /// The user key that a reply issues, if the reply is a success. Its status code plays no part.
 std::optional<std::string> issuedKey(const std::string& body) {
@@ -23,7 +44,13 @@ std::optional<std::string> issuedKey(const std::string& body) {
     if (complete != "Y" || CUstringUtil::jsonParse2(body, "resultVo", "resultCd") != "1") {
         return std::nullopt;
     }
-    return CUstringUtil::jsonString(body, {"resultVo", "resultData", "userKey"});
+    std::optional<std::string> key =
+        CUstringUtil::jsonString(body, {"resultVo", "resultData", "userKey"});
+    if (key && (key->size() > LONGEST_USER_KEY || holdsControls(*key))) {
+        logLine("refused a user key of %zu bytes", key->size());
+        return std::nullopt;
+    }
+    return key;
 }
 
 }  // namespace

@@ -72,6 +72,20 @@ TEST_F(ScorePost, AnythingElseLeavesTheScreenAndTheKeyAsTheyWere) {
     EXPECT_EQ(storedKey(), "");
 }
 
+TEST_F(ScorePost, AKeyTooLongOrWithControlCharactersLeavesTheOldOne) {
+    const std::string longest(256, 'k');
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {longest + "k", "old"}, {"a\\nb", "old"},     {"a\\u0000b", "old"},
+        {"a\\u007fb", "old"},   {"a\\u0085b", "old"}, {longest, longest}};
+    for (const auto& [key, stored] : cases) {
+        store.setString("userKey", "old");
+        post().reply(reply(R"("Y")", R"("1")", '"' + key + '"'));
+        wait(2);
+        EXPECT_EQ(shows("gameover"), stored == "old") << key;
+        EXPECT_EQ(storedKey(), stored) << key;
+    }
+}
+
 TEST_F(ScorePost, AfterLeavingAReplyStoresTheKeyAndOpensNoPage) {
     // The reply comes just before leaving, during the transition, and when the screen is gone.
     for (const double delay : {-0.2, 0.1, 3.0}) {
