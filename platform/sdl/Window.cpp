@@ -9,12 +9,16 @@
 #include <string_view>
 
 #include "platform/sdl/GpuRenderer.h"
+#include "platform/sdl/Pixels.h"
 #include "platform/sdl/SoftwareRenderer.h"
 
 namespace platform {
 namespace {
 
 constexpr int SMALLEST_SIDE = 100;
+/// X takes a window's icon in one request, which may be no longer than 16 MiB, and desktops draw
+/// none larger than this.
+constexpr int LARGEST_ICON_SIDE = 256;
 /// Left free of the display's height for the window's title bar.
 constexpr int TITLE_BAR_ROOM = 48;
 
@@ -71,9 +75,12 @@ Window::Video::Video() {
 Window::Window(const Settings& settings, const AssetFolders& assets) {
     if (!openWithGpu(settings, assets)) openWithoutGpu(settings, assets);
     SDL_SetWindowMinimumSize(m_window.get(), SMALLEST_SIDE, SMALLEST_SIDE);
-    if (assets.pictureBounds(settings.icon)) {
-        const Surface icon(IMG_Load(assets.find(settings.icon).value_or("").c_str()));
-        SDL_SetWindowIcon(m_window.get(), icon.get());
+    if (const auto bounds = assets.pictureBounds(settings.icon)) {
+        Surface icon = pixelsOf({.file = settings.icon, .image = {}, .bounds = *bounds}, assets);
+        const float scale = static_cast<float>(LARGEST_ICON_SIDE) /
+                            static_cast<float>(std::max(bounds->width, bounds->height));
+        if (icon && scale < 1) icon = resampled(*icon, engine::Transform::scaling(scale, scale));
+        if (icon) SDL_SetWindowIcon(m_window.get(), icon.get());
     }
     SDL_ShowWindow(m_window.get());
 }

@@ -1,9 +1,11 @@
+#include <SDL_image.h>
 #include <gmock/gmock.h>
 
 #include <chrono>
 #include <csignal>
 #include <set>
 
+#include "platform/sdl/Owned.h"
 #include "platform/storage/SqliteStore.h"
 #include "tests/program/RunningGame.h"
 #include "tests/support/StoreLock.h"
@@ -176,6 +178,26 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButOfAnotherShapeAndLeavesItAsI
         EXPECT_TRUE(contentsOf(file) == before) << table;
         EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2)
             << "only the store and the lock";
+    }
+}
+
+TEST_F(RealProgram, GivesTheWindowAnIconOfAnySizeInTheMeasureThatTheWindowSystemTakes) {
+    const fs::path icons = folder.path() / "icons";
+    fs::create_directory(icons);
+    const std::vector<std::pair<engine::PixelRect, engine::PixelRect>> cases{
+        {{0, 0, 2048, 2048}, {0, 0, 256, 256}},
+        {{0, 0, 4096, 512}, {0, 0, 256, 32}},
+        {{0, 0, 48, 64}, {0, 0, 48, 64}}};
+    for (const auto& [picture, icon] : cases) {
+        const platform::Surface surface(SDL_CreateRGBSurfaceWithFormat(
+            0, picture.width, picture.height, 32, SDL_PIXELFORMAT_ARGB8888));
+        SDL_FillRect(surface.get(), nullptr, 0xFFFF8000);
+        ASSERT_EQ(IMG_SavePNG(surface.get(), (icons / "icon.png").c_str()), 0);
+        RunningGame game(data, {}, {"--assets", icons});
+        game.await("out singleton");
+        EXPECT_EQ(display.iconBounds("morvel"), icon) << picture.width << "x" << picture.height;
+        kill(game.id(), SIGTERM);
+        EXPECT_EQ(game.exitCode(), 0) << game.output();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/program/VirtualDisplay.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -40,6 +41,37 @@ std::vector<std::uint32_t> VirtualDisplay::pixels(engine::PixelRect area) const 
     }
     XDestroyImage(image);
     return pixels;
+}
+
+std::optional<engine::PixelRect> VirtualDisplay::iconBounds(const std::string& title) const {
+    Display* display = m_connection->display;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    std::optional<engine::PixelRect> bounds;
+    for (unsigned int i = 0; i < count; ++i) {
+        char* name = nullptr;
+        if (XFetchName(display, children[i], &name) != 0 && name == title) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long left = 0;
+            unsigned char* sides = nullptr;
+            // The property begins with the width and the height.
+            XGetWindowProperty(display, children[i], XInternAtom(display, "_NET_WM_ICON", False), 0,
+                               2, False, XA_CARDINAL, &type, &format, &items, &left, &sides);
+            if (items == 2) {
+                const auto* longs = reinterpret_cast<const long*>(sides);
+                bounds = {0, 0, static_cast<int>(longs[0]), static_cast<int>(longs[1])};
+            }
+            XFree(sides);
+        }
+        XFree(name);
+    }
+    XFree(children);
+    return bounds;
 }
 
 void VirtualDisplay::click(engine::Vec2 designPoint) {

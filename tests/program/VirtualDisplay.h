@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -21,6 +23,9 @@ public:
     std::vector<std::uint32_t> pixels(engine::PixelRect area = {0, 0, 640, 1136}) const;
     /// Whether a window shows anything at the middle of the screen.
     bool showsPicture() const { return pixels({320, 568, 1, 1}).front() != 0; }
+
+    /// The size of the icon of the window with this title, if it has one.
+    std::optional<engine::PixelRect> iconBounds(const std::string& title) const;
 
     static void click(engine::Vec2 designPoint);
     static void xdotool(Lines command);
