@@ -7,7 +7,7 @@ GAME_PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libsqlite3-dev libpugixml-dev
     rapidjson-dev libcli11-dev fonts-liberation xdg-utils
     # Its web pages, and the local server
-    libcurl4-openssl-dev ca-certificates libssl-dev liblitehtml-dev libgumbo-dev
+    libcurl4-openssl-dev ca-certificates libssl-dev libmicrohttpd-dev liblitehtml-dev libgumbo-dev
     libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
     # Its pictures and sounds
     librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand
@@ -33,7 +33,8 @@ declare -A PACKAGE_PROBES=(
     [libpugixml-dev]="module pugixml" [rapidjson-dev]="module RapidJSON"
     [libcli11-dev]="header CLI/CLI.hpp" [fonts-liberation]="font Liberation Sans"
     [xdg-utils]="command xdg-open" [libcurl4-openssl-dev]="module libcurl"
-    [libssl-dev]="module openssl" [liblitehtml-dev]="header litehtml/litehtml.h"
+    [libssl-dev]="module openssl" [libmicrohttpd-dev]="module libmicrohttpd"
+    [liblitehtml-dev]="header litehtml/litehtml.h"
     [libgumbo-dev]="module gumbo" [libcairo2-dev]="module cairo"
     [libpango1.0-dev]="module pangocairo" [libgdk-pixbuf-2.0-dev]="module gdk-pixbuf-2.0"
     [librsvg2-dev]="module librsvg-2.0" [libstb-dev]="module stb" [libpng-dev]="module libpng"

@@ -1,24 +1,29 @@
 #include "desktop/server/LoopbackServer.h"
 
 #include <arpa/inet.h>
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <microhttpd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
+#include <charconv>
 #include <chrono>
-#include <cstdint>
+#include <condition_variable>
 #include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "desktop/server/HttpMessage.h"
+#include "desktop/server/FormCoding.h"
 #include "engine/Log.h"
 
 namespace desktop {
@@ -26,242 +31,365 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* HOST = "127.0.0.1";
-/// All the time that a visitor has to send its request, from the moment it connects, and then to
-/// take the reply: whoever is slower is cut off, however steadily it trickles.
-constexpr auto VISIT_TIME = std::chrono::seconds(5);
-/// Beyond this many open connections, a new one pushes out the one whose time is nearest its end.
-constexpr std::size_t MAX_VISITS = 64;
-/// How long to leave new connections waiting when the system has no room for another.
-constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(100);
-constexpr std::size_t READ_BYTES = 4096;
+constexpr const char* ADDRESS = "127.0.0.1";
+/// The names that a visitor may know the server by, with its port.
+constexpr std::array<std::string_view, 2> OWN_NAMES{ADDRESS, "localhost"};
+constexpr std::string_view SCHEME = "http://";
+constexpr std::string_view FORM_TYPE = "application/x-www-form-urlencoded";
+/// The headers that mean something here, each of which a request may give once at the most.
+constexpr std::array<std::string_view, 6> SINGLE_HEADERS{
+    "content-length", "content-type", "expect", "host", "origin", "transfer-encoding"};
+/// Descriptors left to the rest of the game beside the visitors' connections.
+constexpr rlim_t OTHER_DESCRIPTORS = 256;
 
-/// A file descriptor, closed with the object.
-class Descriptor {
-public:
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(m_descriptor, other.m_descriptor);
-        return *this;
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_descriptor >= 0) close(m_descriptor);
-    }
+/// What a request's target may hold: visible ASCII.
+bool isVisible(char letter) { return letter > ' ' && letter < '\x7f'; }
 
-    [[nodiscard]] int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor = -1;
-};
-
-/// True if the call should simply be made again later.
-bool isPassing(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
-
-WebReply refusal(HttpStatus status) { return {status, "text/plain", "Refused.\n"}; }
-
-/// A socket that listens on a free port of the host, which no other program can share: it sets
-/// neither SO_REUSEADDR nor SO_REUSEPORT.
-Descriptor listeningSocket() {
-    Descriptor listening(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = 0;
-    inet_pton(AF_INET, HOST, &address.sin_addr);
-    if (listening.get() < 0 ||
-        bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listening.get(), SOMAXCONN) != 0) {
-        throw std::runtime_error("cannot open a port for the local score server");
-    }
-    return listening;
+/// What a header's value may hold: anything but control characters, though tabs are allowed.
+bool isValueLetter(char letter) {
+    const auto byte = static_cast<unsigned char>(letter);
+    return byte == '\t' || (byte >= ' ' && byte != '\x7f');
 }
 
-int portOf(const Descriptor& socket) {
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    if (getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        throw std::runtime_error("cannot learn the local score server's port");
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& letter : lower) {
+        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
     }
-    return ntohs(address.sin_port);
+    return lower;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+/// A request's headers, names in lower case, in the order given.
+using Headers = std::multimap<std::string, std::string, std::less<>>;
+
+Headers headersOf(MHD_Connection* connection) {
+    Headers headers;
+    MHD_get_connection_values(
+        connection, MHD_HEADER_KIND,
+        [](void* into, MHD_ValueKind /*kind*/, const char* name, const char* value) {
+            static_cast<Headers*>(into)->emplace(lowerCase(name), value != nullptr ? value : "");
+            return MHD_YES;
+        },
+        &headers);
+    return headers;
+}
+
+std::optional<std::string_view> header(const Headers& headers, std::string_view name) {
+    const auto found = headers.find(name);
+    if (found == headers.end()) return std::nullopt;
+    return found->second;
+}
+
+WebReply refusalReply(HttpStatus status) { return {status, "text/plain", "Refused.\n"}; }
+
+/// As many connections as the server holds, if the system lets the game have the descriptors for
+/// them; otherwise as many as fit beside what the rest of the game may open.
+unsigned visitLimit() {
+    constexpr rlim_t WANTED = LoopbackServer::MAX_VISITS + OTHER_DESCRIPTORS;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return LoopbackServer::MAX_VISITS;
+    if (limit.rlim_cur < WANTED) {
+        limit.rlim_cur = std::min(WANTED, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur >= WANTED) return LoopbackServer::MAX_VISITS;
+    return static_cast<unsigned>(limit.rlim_cur / 2);
 }
 
 }  // namespace
 
-/// One thread that waits on all connections at once, reads what each has sent and writes what it
-/// is owed as far as the connection takes it, and answers each request as soon as it is whole.
-/// So no visitor can hold up another, except by the time that its request takes to answer.
 class LoopbackServer::Listener {
 public:
-    explicit Listener(LoopbackServer::Handler handler)
-        : m_handler(std::move(handler)),
-          m_listening(listeningSocket()),
-          m_port(portOf(m_listening)),
-          m_origin(std::string("http://") + HOST + ":" + std::to_string(m_port)),
-          m_stop(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-        if (m_stop.get() < 0) throw std::runtime_error("cannot make the local server stoppable");
-        m_thread = std::thread([this] { run(); });
+    explicit Listener(LoopbackServer::Handler handler) : m_handler(std::move(handler)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = 0;
+        inet_pton(AF_INET, ADDRESS, &address.sin_addr);
+        // Unless told, the library asks for SO_REUSEADDR; told so, for neither that nor
+        // SO_REUSEPORT, so that no other socket can share the port.
+        constexpr unsigned SHARED = 0;
+        m_daemon = MHD_start_daemon(
+            MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &Listener::onRequest, this,
+            MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+            MHD_OPTION_LISTENING_ADDRESS_REUSE, SHARED, MHD_OPTION_CONNECTION_LIMIT, visitLimit(),
+            MHD_OPTION_CONNECTION_MEMORY_LIMIT, MAX_HEAD_BYTES, MHD_OPTION_NOTIFY_CONNECTION,
+            &Listener::onConnection, this, MHD_OPTION_URI_LOG_CALLBACK, &Listener::onTarget, this,
+            MHD_OPTION_NOTIFY_COMPLETED, &Listener::onCompleted, this, MHD_OPTION_END);
+        if (m_daemon == nullptr) {
+            throw std::runtime_error("cannot open a port for the local score server");
+        }
+        m_port = portOf(m_daemon);
+        m_clock = std::jthread([this](const std::stop_token& stop) { cutLateVisits(stop); });
     }
 
     ~Listener() {
-        const std::uint64_t stop = 1;
-        if (write(m_stop.get(), &stop, sizeof stop) != sizeof stop) std::terminate();
-        m_thread.join();
+        // It closes every connection, and waits only for an answer that is being written.
+        MHD_stop_daemon(m_daemon);
     }
 
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
-    [[nodiscard]] const std::string& origin() const { return m_origin; }
+    [[nodiscard]] std::string origin() const {
+        return std::string(SCHEME) + ADDRESS + ":" + std::to_string(m_port);
+    }
 
 private:
-    struct Visit {
-        Visit(Descriptor connection, Clock::time_point end)
-            : socket(std::move(connection)), deadline(end) {}
-
-        Descriptor socket;
-        Clock::time_point deadline;
-        std::string received;
-        std::string unsent;
-        bool answered = false;
-        bool continued = false;
-        /// The visitor will send nothing more.
-        bool heardAll = false;
-        /// We will send nothing more.
-        bool saidAll = false;
+    /// What a request has brought so far.
+    struct Request {
+        std::string target;
+        std::string body;
+        bool begun = false;
+        /// Sent once the request is whole, unless its body would have to be read first.
+        std::optional<HttpStatus> refused;
     };
 
-    void run() {
-        std::vector<pollfd> watched;
-        while (true) {
-            const Clock::time_point now = Clock::now();
-            std::erase_if(m_visits, [now](const Visit& visit) { return visit.deadline <= now; });
-            const bool accepting = now >= m_acceptAgainAt;
-            Clock::time_point wakeAt = accepting ? Clock::time_point::max() : m_acceptAgainAt;
+    /// One connection, which may carry one request after another.
+    struct Visit {
+        int socket;
+        Clock::time_point deadline;
+        /// Shut, and waiting for the library to notice.
+        bool cut = false;
+        /// Only the server's own thread touches it.
+        Request request;
+    };
 
-            watched.clear();
-            watched.push_back({m_stop.get(), POLLIN, 0});
-            watched.push_back({m_listening.get(), static_cast<short>(accepting ? POLLIN : 0), 0});
-            for (const Visit& visit : m_visits) {
-                const auto events =
-                    (visit.heardAll ? 0 : POLLIN) | (visit.unsent.empty() ? 0 : POLLOUT);
-                watched.push_back({visit.socket.get(), static_cast<short>(events), 0});
-                wakeAt = std::min(wakeAt, visit.deadline);
-            }
-            const int timeout =
-                wakeAt == Clock::time_point::max()
-                    ? -1
-                    : static_cast<int>(
-                          std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now).count());
-            if (poll(watched.data(), watched.size(), timeout) < 0) {
-                if (errno != EINTR) {
-                    engine::logError("the local server cannot wait for its visitors");
-                    std::this_thread::sleep_for(ACCEPT_PAUSE);
-                }
-                continue;
-            }
-            if (watched[0].revents != 0) return;
+    static int portOf(MHD_Daemon* daemon) {
+        const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon, MHD_DAEMON_INFO_LISTEN_FD);
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (info == nullptr ||
+            getsockname(info->listen_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            MHD_stop_daemon(daemon);
+            throw std::runtime_error("cannot learn the local score server's port");
+        }
+        return ntohs(address.sin_port);
+    }
 
-            for (std::size_t index = 0; index < m_visits.size(); ++index) {
-                const short events = watched[index + 2].revents;
-                if (events != 0 && !serve(m_visits[index], events)) {
-                    m_visits[index].socket = Descriptor();
-                }
-            }
-            std::erase_if(m_visits, [](const Visit& visit) { return visit.socket.get() < 0; });
-            if (watched[1].revents != 0) acceptAll();
+    static Visit& visitOf(MHD_Connection* connection) {
+        return *static_cast<Visit*>(
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)
+                ->socket_context);
+    }
+
+    static void onConnection(void* self, MHD_Connection* connection, void** context,
+                             MHD_ConnectionNotificationCode event) {
+        auto& listener = *static_cast<Listener*>(self);
+        const std::scoped_lock lock(listener.m_mutex);
+        if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+            const int socket =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD)->connect_fd;
+            *context =
+                &listener.m_visits
+                     .try_emplace(connection, Visit{socket, Clock::now() + VISIT_TIME, false, {}})
+                     .first->second;
+        } else {
+            // Before the library closes the socket, so that the clock never shuts another's.
+            listener.m_visits.erase(connection);
         }
     }
 
-    void acceptAll() {
-        while (true) {
-            Descriptor connection(
-                accept4(m_listening.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-            if (connection.get() < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                // Out of descriptors or memory: the connections wait in the queue meanwhile.
-                if (!isPassing(errno)) m_acceptAgainAt = Clock::now() + ACCEPT_PAUSE;
-                return;
-            }
-            if (m_visits.size() >= MAX_VISITS) {
-                m_visits.erase(std::ranges::min_element(m_visits, {}, &Visit::deadline));
-            }
-            m_visits.emplace_back(std::move(connection), Clock::now() + VISIT_TIME);
+    /// The first that the library tells of a request: its target, as it was sent.
+    static void* onTarget(void* /*self*/, const char* target, MHD_Connection* connection) {
+        Visit& visit = visitOf(connection);
+        visit.request = Request{target, {}, false, std::nullopt};
+        return &visit;
+    }
+
+    static void onCompleted(void* self, MHD_Connection* /*connection*/, void** context,
+                            MHD_RequestTerminationCode /*how*/) {
+        // The next request on the connection has a time of its own.
+        if (*context != nullptr) {
+            static_cast<Listener*>(self)->renew(*static_cast<Visit*>(*context));
         }
     }
 
-    /// Moves the visit on as far as its socket allows; false once it is over.
-    bool serve(Visit& visit, short events) {
-        const int socket = visit.socket.get();
-        if ((events & (POLLIN | POLLHUP | POLLERR)) != 0 && !visit.heardAll) {
-            std::array<char, READ_BYTES> bytes{};
-            const ssize_t length = recv(socket, bytes.data(), bytes.size(), 0);
-            if (length < 0 && !isPassing(errno)) return false;
-            if (length == 0) visit.heardAll = true;
-            // Once it is answered, whatever more the visitor sends is dropped.
-            if (length > 0 && !visit.answered) {
-                visit.received.append(bytes.data(), length);
-                consider(visit);
+    static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* /*url*/,
+                                const char* method, const char* version, const char* body,
+                                std::size_t* bodySize, void** context) {
+        auto& listener = *static_cast<Listener*>(self);
+        Visit& visit = *static_cast<Visit*>(*context);
+        Request& request = visit.request;
+        if (!request.begun) {
+            request.begun = true;
+            const Headers headers = headersOf(connection);
+            request.refused = listener.refusal(headers, method, version, request.target);
+            // Refused before its body, which is not read; after which the connection ends.
+            const bool hasBody = header(headers, "transfer-encoding") ||
+                                 header(headers, "content-length").value_or("0") != "0";
+            if (request.refused && hasBody) {
+                return listener.send(connection, visit, refusalReply(*request.refused));
             }
-            if (visit.heardAll && !visit.answered) return false;
+            return MHD_YES;
         }
-        if (!visit.unsent.empty()) {
-            const ssize_t length =
-                send(socket, visit.unsent.data(), visit.unsent.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (length < 0 && !isPassing(errno)) return false;
-            if (length > 0) visit.unsent.erase(0, length);
+        if (request.refused) {
+            return listener.send(connection, visit, refusalReply(*request.refused));
         }
-        if (visit.answered && visit.unsent.empty()) {
-            if (visit.heardAll) return false;
-            // The visitor hangs up once it has the reply. Were we to close first with some of its
-            // bytes unread, its system could drop the reply.
-            if (!visit.saidAll) shutdown(socket, SHUT_WR);
-            visit.saidAll = true;
+        if (*bodySize > 0) {
+            // The stated length, which is bounded, is all that the library passes on.
+            request.body.append(body, *bodySize);
+            *bodySize = 0;
+            return MHD_YES;
         }
-        return true;
+        return listener.send(
+            connection, visit,
+            listener.answer(std::string_view(method) == MHD_HTTP_METHOD_POST, request));
     }
 
-    void consider(Visit& visit) {
-        const http::Reading reading = http::read(visit.received, m_origin);
-        switch (reading.stage) {
-            case http::Reading::Stage::Incomplete:
-                if (reading.awaitsContinue && !visit.continued) {
-                    visit.unsent += http::CONTINUE;
-                    visit.continued = true;
-                }
-                return;
-            case http::Reading::Stage::Refused:
-                visit.unsent += http::replyBytes(refusal(reading.refusal), true);
-                break;
-            case http::Reading::Stage::Complete:
-                visit.unsent += http::replyBytes(answer(reading.request), !reading.isHead);
-                break;
+    /// Whether the name is one of ours, with our port.
+    [[nodiscard]] bool isOwn(std::string_view authority) const {
+        const std::string lower = lowerCase(authority);
+        const std::string port = ":" + std::to_string(m_port);
+        return std::ranges::any_of(
+            OWN_NAMES, [&](std::string_view name) { return lower == std::string(name) + port; });
+    }
+
+    /// The one place where a request's name for the server is checked. In the absolute form, the
+    /// target names the server in place of `Host`; HTTP/1.1 needs `Host` all the same.
+    [[nodiscard]] std::optional<HttpStatus> misnamed(const Headers& headers,
+                                                     std::string_view version,
+                                                     std::string_view target) const {
+        const std::size_t hosts = headers.count("host");
+        if (hosts > 1 || (hosts == 0 && version == MHD_HTTP_VERSION_1_1)) {
+            return HttpStatus::BadRequest;
         }
-        visit.answered = true;
-        visit.received = {};
+        std::optional<std::string_view> name = header(headers, "host");
+        if (lowerCase(target.substr(0, SCHEME.size())) == SCHEME) {
+            target.remove_prefix(SCHEME.size());
+            name = target.substr(0, target.find_first_of("/?"));
+        } else if (!target.starts_with('/')) {
+            return HttpStatus::BadRequest;
+        }
+        if (!std::ranges::all_of(target, isVisible)) return HttpStatus::BadRequest;
+        if (name && !isOwn(*name)) return HttpStatus::Misdirected;
+        return std::nullopt;
+    }
+
+    /// Why the head of a request is refused before any body is read, if it is.
+    [[nodiscard]] std::optional<HttpStatus> refusal(const Headers& headers, std::string_view method,
+                                                    std::string_view version,
+                                                    std::string_view target) const {
+        if (std::ranges::any_of(SINGLE_HEADERS,
+                                [&](std::string_view name) { return headers.count(name) > 1; }) ||
+            !std::ranges::all_of(headers, [](const auto& field) {
+                return std::ranges::all_of(field.second, isValueLetter);
+            })) {
+            return HttpStatus::BadRequest;
+        }
+        if (const std::optional<HttpStatus> status = misnamed(headers, version, target)) {
+            return status;
+        }
+        const bool isPost = method == MHD_HTTP_METHOD_POST;
+        if (!isPost && method != MHD_HTTP_METHOD_GET && method != MHD_HTTP_METHOD_HEAD) {
+            return HttpStatus::MethodNotAllowed;
+        }
+        // Only a stated length tells where a body ends.
+        const std::optional<std::string_view> lengthText = header(headers, "content-length");
+        if (header(headers, "transfer-encoding") || (isPost && !lengthText)) {
+            return HttpStatus::LengthRequired;
+        }
+        if (lengthText) {
+            std::size_t length = 0;
+            const char* end = lengthText->data() + lengthText->size();
+            const auto [stop, error] = std::from_chars(lengthText->data(), end, length);
+            if (error == std::errc::result_out_of_range) return HttpStatus::TooLarge;
+            if (error != std::errc() || stop != end) return HttpStatus::BadRequest;
+            if (length > MAX_BODY_BYTES) return HttpStatus::TooLarge;
+        }
+        if (isPost) {
+            // A browser names the page that posts; the game's own client names none.
+            const std::optional<std::string_view> origin = header(headers, "origin");
+            if (origin && !(origin->starts_with(SCHEME) && isOwn(origin->substr(SCHEME.size())))) {
+                return HttpStatus::Forbidden;
+            }
+            const std::optional<std::string_view> type = header(headers, "content-type");
+            if (!type || lowerCase(trimmed(type->substr(0, type->find(';')))) != FORM_TYPE) {
+                return HttpStatus::BadRequest;
+            }
+        }
+        return std::nullopt;
+    }
+
+    WebReply answer(bool isPost, const Request& request) {
+        std::string_view target = request.target;
+        // Only the absolute form, which has named this server, comes without a leading slash.
+        if (!target.starts_with('/')) {
+            target.remove_prefix(SCHEME.size());
+            target.remove_prefix(std::min(target.find_first_of("/?"), target.size()));
+        }
+        const std::size_t queryStart = target.find('?');
+        std::optional<std::string> path = form::decoded(target.substr(0, queryStart), false);
+        const std::optional<FormFields> fields =
+            form::fields(isPost                                 ? request.body
+                         : queryStart == std::string_view::npos ? std::string_view()
+                                                                : target.substr(queryStart + 1));
+        if (!path || !fields) return refusalReply(HttpStatus::BadRequest);
+        if (path->empty()) path = "/";
+        try {
+            return m_handler({isPost, std::move(*path), *fields});
+        } catch (const std::exception& error) {
+            engine::logError("the local server failed to answer: %s", error.what());
+            return refusalReply(HttpStatus::ServerError);
+        }
+    }
+
+    MHD_Result send(MHD_Connection* connection, Visit& visit, WebReply reply) {
+        auto body = std::make_unique<std::string>(std::move(reply.body));
+        MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+            body->size(), body->data(), [](void* text) { delete static_cast<std::string*>(text); },
+            body.get());
+        if (response == nullptr) return MHD_NO;
+        static_cast<void>(body.release());
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+        const MHD_Result queued =
+            MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
         // The reply has a time of its own, however long the answer took to find.
+        renew(visit);
+        return queued;
+    }
+
+    void renew(Visit& visit) {
+        const std::scoped_lock lock(m_mutex);
         visit.deadline = Clock::now() + VISIT_TIME;
     }
 
-    WebReply answer(const WebRequest& request) {
-        try {
-            return m_handler(request);
-        } catch (const std::exception& error) {
-            engine::logError("the local server failed to answer: %s", error.what());
-            return refusal(HttpStatus::ServerError);
+    /// The library's own time-out counts only a silence, which a byte now and then ends; so the
+    /// deadline of a whole request has a clock of its own. Shutting a socket makes the library
+    /// close the connection at once.
+    void cutLateVisits(const std::stop_token& stop) {
+        std::unique_lock lock(m_mutex);
+        while (!stop.stop_requested()) {
+            const Clock::time_point now = Clock::now();
+            // A deadline set later is later than this one.
+            Clock::time_point wakeAt = now + VISIT_TIME;
+            for (auto& [connection, visit] : m_visits) {
+                if (visit.cut) continue;
+                if (visit.deadline <= now) {
+                    shutdown(visit.socket, SHUT_RDWR);
+                    visit.cut = true;
+                } else {
+                    wakeAt = std::min(wakeAt, visit.deadline);
+                }
+            }
+            m_clockWakes.wait_until(lock, stop, wakeAt, [] { return false; });
         }
     }
 
     LoopbackServer::Handler m_handler;
-    Descriptor m_listening;
-    int m_port;
-    std::string m_origin;
-    Descriptor m_stop;
-    std::vector<Visit> m_visits;
-    Clock::time_point m_acceptAgainAt;
-    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable_any m_clockWakes;
+    std::map<const MHD_Connection*, Visit> m_visits;
+    MHD_Daemon* m_daemon = nullptr;
+    int m_port = 0;
+    std::jthread m_clock;
 };
 
 LoopbackServer::LoopbackServer(Handler handler)

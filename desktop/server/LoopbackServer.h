@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,18 +10,32 @@
 
 namespace desktop {
 
-/// Speaks HTTP on a free port of 127.0.0.1. It refuses by itself whatever is neither a plain GET
-/// nor the post of a small form, and the posts of other sites' pages.
+/// Speaks HTTP on a free port of 127.0.0.1, and answers only to that address or to `localhost` with
+/// that port. It refuses by itself whatever is neither a plain GET or HEAD nor the post of a small
+/// form, and the posts of other sites' pages.
 class LoopbackServer {
 public:
     /// Called on the server's own thread, one request at a time.
     using Handler = std::function<WebReply(const WebRequest&)>;
+
+    /// The most that a request line and its headers may take.
+    static constexpr std::size_t MAX_HEAD_BYTES = 8192;
+    static constexpr std::size_t MAX_BODY_BYTES = 4096;
+    /// All the time that a visitor has for a request, from the moment it connects or its last
+    /// reply was sent, and then again to take the reply. Whoever is slower is cut off, however
+    /// steadily it trickles.
+    static constexpr std::chrono::seconds VISIT_TIME{5};
+    /// Beyond this many open connections, new ones wait for room.
+    static constexpr unsigned MAX_VISITS = 2048;
 
     /// Throws `std::runtime_error` if no port can be had.
     explicit LoopbackServer(Handler handler);
 
     /// Hangs up on every visitor at once.
     ~LoopbackServer();
+
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     [[nodiscard]] std::string root() const;
 

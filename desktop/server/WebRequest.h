@@ -13,6 +13,8 @@ enum class HttpStatus {
     MethodNotAllowed = 405,
     LengthRequired = 411,
     TooLarge = 413,
+    /// Meant for another server, whatever name led the visitor here.
+    Misdirected = 421,
     HeadTooLarge = 431,
     ServerError = 500,
 };

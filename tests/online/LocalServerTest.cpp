@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "desktop/server/Html.h"
-#include "desktop/server/HttpMessage.h"
+#include "desktop/server/LoopbackServer.h"
 #include "desktop/server/ScoreBook.h"
 #include "platform/net/CurlTransport.h"
 #include "tests/online/Pictures.h"
@@ -43,9 +45,12 @@ std::string form(const std::string& points, const std::string& key = "") {
            "&userKey=" + key;
 }
 
+/// The header that names the server on this port.
+std::string hostLine(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
+
 /// A post of the score form as a browser would send it, with these headers besides.
-std::string rawPost(const std::string& body, const std::string& headers = "") {
-    return std::string("POST ") + SCORE_POST + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+std::string rawPost(int port, const std::string& body, const std::string& headers = "") {
+    return std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n" + hostLine(port) + headers +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }
@@ -95,15 +100,50 @@ public:
         return heard;
     }
 
+    /// The next whole reply: its head, and as much body as that head announces unless it answers a
+    /// HEAD. Empty if the server hangs up or falls silent first.
+    std::string reply(bool toHead = false) {
+        std::array<char, 4096> buffer{};
+        while (true) {
+            const std::size_t headEnd = m_heard.find("\r\n\r\n");
+            if (headEnd != std::string::npos) {
+                const std::size_t length =
+                    toHead ? 0 : announcedLength(m_heard.substr(0, headEnd + 2));
+                const std::size_t end = headEnd + 4 + length;
+                if (m_heard.size() >= end) {
+                    std::string whole = m_heard.substr(0, end);
+                    m_heard.erase(0, end);
+                    return whole;
+                }
+            }
+            const ssize_t length = recv(m_socket, buffer.data(), buffer.size(), 0);
+            if (length <= 0) return {};
+            m_heard.append(buffer.data(), length);
+        }
+    }
+
+    /// The status of the next reply, or 0 if there is none.
+    int nextStatus(bool toHead = false) {
+        const std::string heard = reply(toHead);
+        return heard.starts_with("HTTP/1.") ? std::stoi(heard.substr(9, 3)) : 0;
+    }
+
     /// The status of the reply to these bytes, or 0 if there is none.
     int status(std::string_view request) {
         say(request);
-        const std::string heard = hear();
-        return heard.starts_with("HTTP/1.1 ") ? std::stoi(heard.substr(9, 3)) : 0;
+        return nextStatus(request.starts_with("HEAD "));
     }
 
 private:
+    static std::size_t announcedLength(std::string head) {
+        std::ranges::transform(head, head.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string name = "\r\ncontent-length:";
+        const std::size_t at = head.find(name);
+        return at == std::string::npos ? 0 : std::stoul(head.substr(at + name.size()));
+    }
+
     int m_socket;
+    std::string m_heard;
 };
 
 /// True if another program could take the port too, even asking to share it.
@@ -117,6 +157,27 @@ bool canShare(in_addr_t host, int port) {
         bind(other, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     close(other);
     return bound;
+}
+
+/// True if the socket of this process that listens on the port lets others bind to it as well:
+/// the system does not hold a listening socket to that, so the test cannot tell otherwise.
+bool asksToShare(int port) {
+    constexpr int DESCRIPTORS = 1024;
+    const auto option = [](int descriptor, int name) {
+        int value = 0;
+        socklen_t size = sizeof value;
+        return getsockopt(descriptor, SOL_SOCKET, name, &value, &size) == 0 && value != 0;
+    };
+    for (int descriptor = 0; descriptor < DESCRIPTORS; ++descriptor) {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+            option(descriptor, SO_ACCEPTCONN)) {
+            return option(descriptor, SO_REUSEADDR) || option(descriptor, SO_REUSEPORT);
+        }
+    }
+    throw std::runtime_error("nothing listens on the port");
 }
 
 /// Each stretch of the text that follows `open` and runs up to `close`.
@@ -288,6 +349,7 @@ TEST_F(LocalServerTest, ListensOnOneAddressAloneAndStopsThoughAVisitorKeepsTalki
     EXPECT_EQ(visit("/").status, 200);
     EXPECT_FALSE(canShare(INADDR_LOOPBACK, port()));
     EXPECT_FALSE(canShare(INADDR_ANY, port()));
+    EXPECT_FALSE(asksToShare(port()));
 
     // A byte now and then would keep a time-out for each read from ever ending the visit.
     auto stopping = std::async(std::launch::async, [this] { server.reset(); });
@@ -335,7 +397,7 @@ TEST_F(LocalServerTest, VisitorsWhoTrickleTheirRequestsHoldNobodyUp) {
 
 TEST_F(LocalServerTest, RefusesPostsFromOtherSitesPages) {
     const auto posted = [this](const std::string& origin) {
-        return Visitor(port()).status(rawPost(form("300"), origin));
+        return Visitor(port()).status(rawPost(port(), form("300"), origin));
     };
 
     EXPECT_EQ(posted("Origin: http://example.com\r\n"), 403);
@@ -349,20 +411,26 @@ TEST_F(LocalServerTest, RefusesPostsFromOtherSitesPages) {
 
 TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
     const std::string body = form("5");
-    const std::string post = std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n";
+    const std::string host = hostLine(port());
+    const std::string post = std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n" + host;
     const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
-    const std::vector<std::pair<std::string, int>> statuses{
-        {"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200},
+    // Either answer will do where the standard lets a server read leniently.
+    const testing::Matcher<int> eitherWay = testing::AnyOf(200, 400);
+    const std::vector<std::pair<std::string, testing::Matcher<int>>> statuses{
+        {"GET / HTTP/1.1\r\n" + host + "\r\n", 200},
         {"GET /?lvl=0&&x=%41+b& HTTP/1.0\r\nA:\r\n\r\n", 200},
-        {"DELETE / HTTP/1.1\r\n\r\n", 405},
+        {"DELETE / HTTP/1.1\r\n" + host + "\r\n", 405},
         {"GET /\r\n\r\n", 400},
-        {"GET / HTTP/2\r\n\r\n", 400},
-        {"GET  / HTTP/1.1\r\n\r\n", 400},
-        {"GET / HTTP/1.1\r\nNo colon\r\n\r\n", 400},
-        {"GET / HTTP/1.1\r\nA: b\r\n folded\r\n\r\n", 400},
-        {"GET / HTTP/1.1\r\nA: b\x01\r\n\r\n", 400},
-        {"GET /?userKey=%4 HTTP/1.1\r\n\r\n", 400},
-        {"GET / HTTP/1.1\r\nA: " + std::string(desktop::http::MAX_HEAD_BYTES, 'a'), 431},
+        {"GET / HTTP/2\r\n" + host + "\r\n", 400},
+        {"GET  / HTTP/1.1\r\n" + host + "\r\n", eitherWay},
+        {"GET / HTTP/1.1\r\n" + host + "No colon\r\n\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "A: b\r\n folded\r\n\r\n", eitherWay},
+        {"GET /a b HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host + "A: b\x01\r\n\r\n", 400},
+        {"GET /?userKey=%4 HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET / HTTP/1.1\r\n" + host +
+             "A: " + std::string(desktop::LoopbackServer::MAX_HEAD_BYTES, 'a'),
+         431},
         {post + formType + "\r\n" + body, 411},
         {post + formType + "Transfer-Encoding: chunked\r\n\r\n5\r\nlvl=1\r\n0\r\n\r\n", 411},
         {post + formType + "Content-Length: 5\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
@@ -371,23 +439,111 @@ TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
         // Refused before its body, which never comes.
         {post + formType + "Content-Length: 5000\r\n\r\n", 413},
         {post + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
-        {rawPost(body), 200},
+        {rawPost(port(), body), 200},
     };
     for (const auto& [request, status] : statuses) {
-        EXPECT_EQ(Visitor(port()).status(request), status) << request.substr(0, 80);
+        EXPECT_THAT(Visitor(port()).status(request), status) << request.substr(0, 80);
     }
     EXPECT_THAT(listedPoints(), ElementsAre("5"));
+}
 
+TEST_F(LocalServerTest, AnswersToItsOwnNameAloneAndToEachRequestInTurn) {
+    const std::string own = std::to_string(port());
+    const std::string host = hostLine(port());
+    const std::string get = "GET / HTTP/1.1\r\n";
+    const std::string page = get + host + "\r\n";
+    const std::string head = "HEAD / HTTP/1.1\r\n" + host + "\r\n";
+    const testing::Matcher<int> eitherWay = testing::AnyOf(200, 400);
+    struct Case {
+        std::vector<std::string> requests;  ///< Sent at once.
+        testing::Matcher<std::vector<int>> statuses;
+    };
+    const std::vector<Case> cases{
+        {{get + "\r\n"}, ElementsAre(400)},
+        {{get + host + host + "\r\n"}, ElementsAre(400)},
+        {{get + host + "host: localhost:" + own + "\r\n\r\n"}, ElementsAre(400)},
+        {{get + "Host: LocalHost:" + own + "\r\n\r\n"}, ElementsAre(200)},
+        {{get + "Host: rebound.example:" + own + "\r\n\r\n"}, ElementsAre(421)},
+        {{get + "Host: 127.0.0.1\r\n\r\n"}, ElementsAre(421)},
+        {{get + "Host: 127.0.0.1:1" + own + "\r\n\r\n"}, ElementsAre(421)},
+        {{"GET / HTTP/1.0\r\nHost: rebound.example\r\n\r\n"}, ElementsAre(421)},
+        {{"GET http://127.0.0.1:" + own + "/ HTTP/1.1\r\n" + host + "\r\n"}, ElementsAre(200)},
+        {{"GET http://localhost:" + own + BOARD + " HTTP/1.1\r\n" + host + "\r\n"},
+         ElementsAre(200)},
+        {{"GET http://rebound.example/ HTTP/1.1\r\n" + host + "\r\n"}, ElementsAre(421)},
+        {{get + "Host: 127.0.0.1:" + own + "\n\n"}, ElementsAre(eitherWay)},
+        // Were there a body after either head, the reply after it would not be read as one.
+        {{head, page}, ElementsAre(200, 200)},
+        {{"HEAD / HTTP/1.1\r\nHost: rebound.example\r\n\r\n", page}, ElementsAre(421, 200)},
+        {{"GET /nowhere HTTP/1.1\r\n" + host + "\r\n", rawPost(port(), form("5")), page},
+         ElementsAre(404, 200, 200)},
+    };
+    for (const auto& [requests, statuses] : cases) {
+        Visitor visitor(port());
+        std::string all;
+        for (const std::string& request : requests) all += request;
+        visitor.say(all);
+        std::vector<int> heard;
+        for (const std::string& request : requests) {
+            heard.push_back(visitor.nextStatus(request.starts_with("HEAD ")));
+        }
+        EXPECT_THAT(heard, statuses) << requests.front().substr(0, 80);
+    }
+
+    // HEAD has the head of GET, but for the date.
+    const auto undated = [](std::string reply) {
+        const std::size_t date = reply.find("\r\nDate: ");
+        if (date != std::string::npos) reply.erase(date, reply.find("\r\n", date + 2) - date);
+        return reply;
+    };
     Visitor asker(port());
-    asker.say("HEAD / HTTP/1.1\r\n\r\n");
-    const std::string head = asker.hear();
-    EXPECT_THAT(head, AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr("Content-Length: ")));
-    EXPECT_TRUE(head.ends_with("\r\n\r\n"));
+    asker.say(head + page);
+    const std::string headReply = undated(asker.reply(true));
+    const std::string pageReply = undated(asker.reply());
+    EXPECT_THAT(headReply, AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr("Content-Length: ")));
+    EXPECT_EQ(pageReply.substr(0, headReply.size()), headReply);
+}
+
+TEST_F(LocalServerTest, ItsOwnPageOpensAtOnceAndASlowVisitorIsServedBesideAFlood) {
+    constexpr int IDLE = 300;
+    constexpr auto STREAM_PAUSE = std::chrono::milliseconds(5);
+    const auto connected = [this] {
+        // The system may make a connection wait for room in the queue, but it does not refuse one.
+        return std::make_unique<Visitor>(port());
+    };
+    std::vector<std::unique_ptr<Visitor>> idle;
+    for (int visitor = 0; visitor < IDLE; ++visitor) idle.push_back(connected());
+    std::atomic<bool> done = false;
+    std::jthread stream([&] {
+        std::vector<std::unique_ptr<Visitor>> opened;
+        while (!done) {
+            opened.push_back(connected());
+            opened.back()->say("GET / HTTP/1.1\r\n");
+            std::this_thread::sleep_for(STREAM_PAUSE);
+        }
+    });
+
+    // It takes a second over its request, which is a fifth of its time.
+    Visitor slow(port());
+    const std::string request = "GET / HTTP/1.1\r\n" + hostLine(port()) + "\r\n";
+    for (const char letter : request) {
+        slow.say({&letter, 1});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000) / request.size());
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    const HttpResponse page = visit("/");
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(slow.nextStatus(), 200);
+    done = true;
+
+    EXPECT_EQ(page.status, 200);
+    // It waited for nobody's time to run out.
+    EXPECT_LT(took, desktop::LoopbackServer::VISIT_TIME);
 }
 
 TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
     const std::string body = form("5");
-    const std::string request = rawPost(body, "Expect: 100-continue\r\n");
+    const std::string request = rawPost(port(), body, "Expect: 100-continue\r\n");
     Visitor visitor(port());
 
     for (const char letter : request.substr(0, request.size() - body.size())) {
@@ -396,7 +552,7 @@ TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
     const std::string proceed = "HTTP/1.1 100 Continue\r\n\r\n";
     EXPECT_EQ(visitor.hear(proceed.size()), proceed);
     for (const char letter : body) visitor.say({&letter, 1});
-    EXPECT_THAT(visitor.hear(),
+    EXPECT_THAT(visitor.reply(),
                 AllOf(StartsWith("HTTP/1.1 200 OK\r\n"), HasSubstr(R"("completeYn":"Y")")));
 }
 
@@ -404,7 +560,7 @@ TEST_F(LocalServerTest, AFloodOfPostsKeepsOnlyTheBestAndTheLatestGames) {
     using desktop::ScoreBook;
     play(1'000'000);
     for (int game = 0; game < ScoreBook::BEST_KEPT + ScoreBook::LATEST_KEPT; ++game) {
-        ASSERT_EQ(Visitor(port()).status(rawPost(form(std::to_string(game % 100)))), 200);
+        ASSERT_EQ(Visitor(port()).status(rawPost(port(), form(std::to_string(game % 100)))), 200);
     }
     const std::string key = play(0);
 

@@ -2,15 +2,24 @@
 // those of the real program; frames are timed in this process, which runs the same code on a clock
 // that it turns itself.
 
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Classes/foundation/Views.h"
 #include "Classes/menus/MainScene.h"
 #include "Classes/play/PlayScene.h"
 #include "desktop/Program.h"
+#include "desktop/server/LocalServer.h"
 #include "tests/program/RunningGame.h"
 
 namespace tests {
@@ -57,6 +66,37 @@ void report(const char* figure, double value, const char* unit, double reach = 0
     if (reach > 0) std::printf("at most %-4g%s", reach, value <= reach ? "" : " FALLS SHORT");
     std::printf("\n");
     std::fflush(stdout);
+}
+
+/// A connection to the port that has asked for the page and read the reply, and then stays open.
+int idleVisitor(int port) {
+    const int visitor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(visitor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const std::string request =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    send(visitor, request.data(), request.size(), MSG_NOSIGNAL);
+    std::array<char, 512> reply{};
+    recv(visitor, reply.data(), reply.size(), 0);
+    return visitor;
+}
+
+void measureLocalServer() {
+    constexpr int IDLE = 300;
+    const TempFolder data;
+    std::optional<desktop::LocalServer> server(std::in_place, data.path(), data.path());
+    const std::string root = server->root();
+    const int port = std::stoi(root.substr(root.rfind(':') + 1));
+    std::vector<int> idle;
+    for (int visitor = 0; visitor < IDLE; ++visitor) idle.push_back(idleVisitor(port));
+    report("the home page beside 300 kept-alive visitors",
+           millisecondsOf([port] { close(idleVisitor(port)); }), "ms", 50);
+    report("the local server's stop beside them", millisecondsOf([&server] { server.reset(); }),
+           "ms", 100);
+    for (const int visitor : idle) close(visitor);
 }
 
 void measureStart(const VirtualDisplay& display) {
@@ -297,6 +337,7 @@ int main() try {
     const tests::VirtualDisplay display;
     tests::measureStart(display);
     tests::measureRealProgram();
+    tests::measureLocalServer();
     tests::FrameTimer timer;
     timer.measureFrames();
     timer.measureGrowth();
