@@ -6,6 +6,7 @@
 
 #include "Classes/foundation/Codes.h"
 #include "Classes/foundation/DataSingleton.h"
+#include "Classes/foundation/ItemFacts.h"
 #include "Classes/foundation/StoreKeys.h"
 #include "Classes/menus/MenuViews.h"
 #include "Classes/menus/ShopMainScene.h"
@@ -21,8 +22,6 @@ constexpr int TAG_MINUS = 1002;
 constexpr int TAG_BUY = 1003;
 constexpr int TAG_BACKDROP = 1004;
 
-constexpr std::array<int, ITEM_COUNT> PRICES{1000, 1000, 1000, 1000, 5000, 3000,
-                                             5000, 6000, 6000, 7000, 7000};
 constexpr int MAX_QUANTITY = 99;
 
 constexpr Vec2 PANEL_POSITION{320, 526};
@@ -52,7 +51,7 @@ std::shared_ptr<UIShopPopupWindow> UIShopPopupWindow::create(int item, ShopMainS
 
 bool UIShopPopupWindow::onInit() {
     logLine("a onInit %d", m_ItemNum);
-    m_PriceList.assign(PRICES.begin(), PRICES.end());
+    for (const ItemFacts& facts : ITEM_FACTS) m_PriceList.push_back(facts.price);
     m_Money = store().getInt(keys::WALLET, 0);
     return true;
 }

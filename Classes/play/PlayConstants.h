@@ -39,8 +39,6 @@ constexpr float FASTER_STEP_INTERVAL = 0.3F;
 constexpr float EAT_FRAME_TIME = 0.08F;
 constexpr float CELL_FRAME_TIME = 0.1F;
 constexpr float COUNT_DIGIT_TIME = 1.0F;
-constexpr int ITEM_SHORT_TIME = 6;
-constexpr int ITEM_LONG_TIME = 10;
 
 constexpr int STAR_MONEY = 100;
 constexpr int DOUBLE_SCORE_RATE = 2;

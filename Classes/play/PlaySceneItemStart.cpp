@@ -1,6 +1,7 @@
 // The item buttons, and what a press on one sets going. One item runs at a time.
 
 #include "Classes/foundation/CUButtonUtil.h"
+#include "Classes/foundation/ItemFacts.h"
 #include "Classes/play/PlayScene.h"
 #include "engine/Engine.h"
 
@@ -30,19 +31,21 @@ constexpr std::array<PlayScene::ItemRules, ITEM_COUNT> PlayScene::ITEM_RULES{{
     /*  3 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
     /*  4 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
     /*  5 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
-              ITEM_SHORT_TIME, NO_TAG, &PlayScene::countItem5End, false, SLOWER_ICON},
+              factsOf(ITEM_SLOWER).seconds, NO_TAG, &PlayScene::countItem5End, false, SLOWER_ICON},
     /*  6 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
-              ITEM_SHORT_TIME, NO_TAG, &PlayScene::countItem5End, false, FASTER_ICON},
+              factsOf(ITEM_FASTER).seconds, NO_TAG, &PlayScene::countItem5End, false, FASTER_ICON},
     /*  7 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
-              ITEM_SHORT_TIME, TAG_ITEM7_COUNT, &PlayScene::countItem7End, true},
+              factsOf(ITEM_ERASER).seconds, TAG_ITEM7_COUNT, &PlayScene::countItem7End, true},
     /*  8 */ {{"effect_item8_", 2, FREEZE_FRAME_TIME, TAG_ITEM8_EFFECT},
-              ITEM_SHORT_TIME, TAG_ITEM8_COUNT, &PlayScene::countItem8End, false},
+              factsOf(ITEM_FREEZE).seconds, TAG_ITEM8_COUNT, &PlayScene::countItem8End, false},
     /*  9 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
-              ITEM_LONG_TIME, TAG_ITEM9_COUNT, &PlayScene::countItem9End, false},
+              factsOf(ITEM_DOUBLE_SCORE).seconds, TAG_ITEM9_COUNT, &PlayScene::countItem9End,
+              false},
     /* 10 */ {{"effect_icon10_", 15, CELL_FRAME_TIME, TAG_ITEM10_EFFECT},
-              ITEM_LONG_TIME, TAG_ITEM10_COUNT, &PlayScene::countItem10Exit, true},
+              factsOf(ITEM_JEWEL).seconds, TAG_ITEM10_COUNT, &PlayScene::countItem10Exit, true},
     /* 11 */ {{"effect_icon11_", 10, CELL_FRAME_TIME, TAG_ITEM11_EFFECT},
-              ITEM_SHORT_TIME, TAG_ITEM11_COUNT, &PlayScene::countItem11Exit, true},
+              factsOf(ITEM_BLOCK_ERASER).seconds, TAG_ITEM11_COUNT, &PlayScene::countItem11Exit,
+              true},
 }};
 // clang-format on
 
@@ -98,7 +101,8 @@ void PlayScene::startFixedSlower() {
     decorateHead(frameFamily("effect_slower_", 2), HEAD_FRAME_TIME);
     addSpeedIcon(SLOWER_ICON, FIXED_SLOWER_POSITION, FIXED_SLOWER_TURN_TIME);
     restartStep(SLOWER_STEP_INTERVAL);
-    addCountdown(ITEM_SHORT_TIME, FIXED_SLOWER_POSITION, NO_TAG, &PlayScene::fixedSlowerEnd);
+    addCountdown(factsOf(ITEM_SLOWER).seconds, FIXED_SLOWER_POSITION, NO_TAG,
+                 &PlayScene::fixedSlowerEnd);
 }
 
 void PlayScene::addSpeedIcon(const char* icon, Vec2 position, float turnTime) {

@@ -5,31 +5,40 @@
 #include <ctime>
 #include <string>
 
+#include "Classes/foundation/ItemFacts.h"
 #include "PageFiles.h"
 
 namespace desktop::pages {
 namespace {
 
+/// What the guide says of an item beside the game's own facts.
 struct GuideItem {
     int number;
-    std::string_view name;
+    /// Followed by how long it lasts.
     std::string_view effect;
-    int price;
 };
 
-constexpr std::array<GuideItem, 11> ITEMS{{
-    {1, "Left arrow", "Your next tap lays a left arrow.", 1000},
-    {2, "Up arrow", "Your next tap lays an up arrow.", 1000},
-    {3, "Right arrow", "Your next tap lays a right arrow.", 1000},
-    {4, "Down arrow", "Your next tap lays a down arrow.", 1000},
-    {5, "Slow", "A third of her pace, for 6 seconds.", 5000},
-    {6, "Fast", "Three times her pace, for 6 seconds.", 3000},
-    {7, "Eraser", "6 seconds to tap an arrow away.", 5000},
-    {8, "Freeze", "She stands still for 6 seconds.", 6000},
-    {9, "Double points", "Points count twice for 10 seconds.", 6000},
-    {10, "Jewel", "10 seconds to lay a jewel for her.", 7000},
-    {11, "Block eraser", "6 seconds to tap a block away.", 7000},
+constexpr std::array<GuideItem, game::ITEM_COUNT> ITEMS{{
+    {game::ITEM_TILE_LEFT, "Your next tap lays a left arrow, even on a star"},
+    {game::ITEM_TILE_UP, "Your next tap lays an up arrow, even on a star"},
+    {game::ITEM_TILE_RIGHT, "Your next tap lays a right arrow, even on a star"},
+    {game::ITEM_TILE_DOWN, "Your next tap lays a down arrow, even on a star"},
+    {game::ITEM_SLOWER, "A third of her pace"},
+    {game::ITEM_FASTER, "Three times her pace"},
+    {game::ITEM_ERASER, "Taps remove arrows"},
+    {game::ITEM_FREEZE, "She stands still"},
+    {game::ITEM_DOUBLE_SCORE, "Stars and jewels pay twice"},
+    {game::ITEM_JEWEL, "Taps lay jewels on free cells"},
+    {game::ITEM_BLOCK_ERASER, "Taps remove blocks"},
 }};
+
+std::string effectOf(const GuideItem& item) {
+    const game::ItemFacts& facts = game::factsOf(item.number);
+    std::string text(item.effect);
+    if (facts.seconds > 0) text += ", for " + std::to_string(facts.seconds) + " seconds";
+    if (facts.endsAtAMeal) text += " or until she next eats";
+    return text + ".";
+}
 
 constexpr std::string_view PORTRAIT = "icon.png";
 constexpr std::string_view FIREWORKS = "levelclear_5.png";
@@ -97,10 +106,11 @@ Html store() { return framed("Full version", Html::fill(STORE_HTML)); }
 Html guide() {
     Html items;
     for (const GuideItem& item : ITEMS) {
+        const game::ItemFacts& facts = game::factsOf(item.number);
         items += Html::fill(GUIDE_ITEM_HTML, {{"picture", Html(pictureOf(item))},
-                                              {"name", Html(item.name)},
-                                              {"effect", Html(item.effect)},
-                                              {"price", number(item.price)}});
+                                              {"name", Html(facts.name)},
+                                              {"effect", Html(effectOf(item))},
+                                              {"price", number(facts.price)}});
     }
     return framed("How to play", Html::fill(GUIDE_HTML, {{"items", items}}));
 }

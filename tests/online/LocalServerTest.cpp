@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/foundation/ItemFacts.h"
 #include "desktop/server/Html.h"
 #include "desktop/server/LoopbackServer.h"
 #include "desktop/server/ScoreBook.h"
@@ -335,6 +336,21 @@ TEST_F(LocalServerTest, ServesTheGuidesPicturesAndNoOtherFile) {
          {std::string("b_item12_2.png"), secret, "..%2F..%2F..%2F" + secret}) {
         EXPECT_EQ(visit("/pictures/" + name).status, 404) << name;
     }
+}
+
+TEST_F(LocalServerTest, TheGuideTellsTheItemsAsTheGameHasThem) {
+    const std::string guide = visit(BOARD).body;
+
+    std::vector<std::string> prices;
+    for (const game::ItemFacts& facts : game::ITEM_FACTS) {
+        EXPECT_THAT(guide, HasSubstr("<h3>" + std::string(facts.name) + "</h3>"));
+        std::string price = std::to_string(facts.price);
+        price.insert(price.size() - 3, ",");
+        prices.push_back(price);
+    }
+    EXPECT_EQ(between(guide, R"(class="price">)", '<'), prices);
+    EXPECT_THAT(guide, HasSubstr("A third of her pace, for 6 seconds or until she next eats."));
+    EXPECT_THAT(guide, HasSubstr("Stars and jewels pay twice, for 10 seconds."));
 }
 
 TEST_F(LocalServerTest, ListensOnOneAddressAloneAndStopsThoughAVisitorKeepsTalking) {
