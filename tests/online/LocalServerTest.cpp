@@ -432,16 +432,19 @@ TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
     const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
     // Either answer will do where the standard lets a server read leniently.
     const testing::Matcher<int> eitherWay = testing::AnyOf(200, 400);
+    // A space in the request line where none belongs is refused, or redirected to the target
+    // written out, as the standard lets a server do; libmicrohttpd 1.0 redirects.
+    const testing::Matcher<int> refusedOrRedirected = testing::AnyOf(400, 301);
     const std::vector<std::pair<std::string, testing::Matcher<int>>> statuses{
         {"GET / HTTP/1.1\r\n" + host + "\r\n", 200},
         {"GET /?lvl=0&&x=%41+b& HTTP/1.0\r\nA:\r\n\r\n", 200},
         {"DELETE / HTTP/1.1\r\n" + host + "\r\n", 405},
         {"GET /\r\n\r\n", 400},
         {"GET / HTTP/2\r\n" + host + "\r\n", 400},
-        {"GET  / HTTP/1.1\r\n" + host + "\r\n", eitherWay},
+        {"GET  / HTTP/1.1\r\n" + host + "\r\n", testing::AnyOf(200, 400, 301)},
         {"GET / HTTP/1.1\r\n" + host + "No colon\r\n\r\n", 400},
         {"GET / HTTP/1.1\r\n" + host + "A: b\r\n folded\r\n\r\n", eitherWay},
-        {"GET /a b HTTP/1.1\r\n" + host + "\r\n", 400},
+        {"GET /a b HTTP/1.1\r\n" + host + "\r\n", refusedOrRedirected},
         {"GET / HTTP/1.1\r\n" + host + "A: b\x01\r\n\r\n", 400},
         {"GET /?userKey=%4 HTTP/1.1\r\n" + host + "\r\n", 400},
         {"GET / HTTP/1.1\r\n" + host +
