@@ -153,6 +153,25 @@ TEST_F(Store, KeepsWhatALockedFileCannotTakeUntilItCan) {
     EXPECT_EQ(store.saveWaiting(), 0);
 }
 
+TEST_F(Store, APurchaseKeepsItsPlaceAmongTheWritesThatWait) {
+    SqliteStore store(file);
+    store.setInt("now_money", 50000);
+    const RecordedErrors errors;
+    const auto earn = [&store] { store.setInt("now_money", store.getInt("now_money", 0) + 100); };
+    {
+        const StoreLock other(file);
+        earn();
+        buy(store, "item1");
+        earn();
+        EXPECT_EQ(store.getInt("now_money", 0), 49200);
+    }
+    EXPECT_THAT(errors.lines, Contains(HasSubstr("cannot save \"now_money\" yet")));
+    EXPECT_EQ(store.saveWaiting(), 0);
+    SqliteStore again(file);
+    EXPECT_EQ(again.getInt("now_money", 0), 49200);
+    EXPECT_EQ(again.getInt("item1", 0), 1);
+}
+
 TEST_F(Store, SetsALinkAsideAndLeavesWhatItPointsToAlone) {
     const fs::path target = folder.write("elsewhere", "somebody else's file");
     constexpr auto READABLE = fs::perms(0644);
