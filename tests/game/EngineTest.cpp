@@ -131,7 +131,7 @@ TEST_F(EngineTest, TimersKeepTheirTimeAndNeverCatchUp) {
     EXPECT_EQ(ticksIn(0.1), 1);
 
     // Frames that do not divide the interval must not slow the beat.
-    for (int frame = 0; frame < 5300; ++frame) stall(0.017);
+    for (int frame = 0; frame < 5625; ++frame) stall(0.016);
     EXPECT_EQ(ticksIn(0), 100);
 
     probe->runAction(moveTo(1, HERE));
