@@ -1,3 +1,4 @@
+#include <cmath>
 #include <set>
 
 #include "Classes/Navigation.h"
@@ -195,6 +196,70 @@ TEST_F(Step, ASlideMovesTheHeadAt50PointsASecond) {
     wait(2);
     EXPECT_NEAR(head().x, 90, 0.1);
     EXPECT_NEAR(head().y, 900, 0.1);
+}
+
+/// Frames of 16 ms, which divide none of the game's intervals.
+constexpr double ODD_FRAME = 0.016;
+
+/// A board on which she walks up and down the columns from the left, and off the top of the
+/// last. With `rows`, she turns within the lowest rows only, where no random block lands, and
+/// the last column is the rightmost.
+Lines meander(int rows = BOARD_ROWS) {
+    const int columns = rows == BOARD_ROWS ? 9 : BOARD_COLUMNS;
+    Lines board(BOARD_ROWS);
+    board.back() = "H";
+    for (int column = 1; column < columns; column += 2) {
+        board[BOARD_ROWS - rows] += ">v";
+        board.back() += ">^";
+    }
+    return board;
+}
+
+/// Something that comes on a beat of its own.
+struct Beat {
+    const char* what;
+    int stage;
+    Lines board;
+    /// Pressed as play begins.
+    std::vector<int> item;
+    /// What moves or comes on each beat.
+    const char* picture;
+    double interval;
+    int beats;
+};
+
+TEST_F(Step, EveryBeatKeepsTimeOverALongRunOfFramesThatDoNotDivideIt) {
+    const std::vector<Beat> beats{
+        {"her step", 4, meander(), {}, "snake_head", STEP, 100},
+        {"the faster item's step", 15, meander(), {ITEM_FASTER}, "snake_head", 0.3, 19},
+        {"stage 17's block", 17, meander(4), {}, "block", 5, 13}};
+    for (const Beat& beat : beats) {
+        begin(beat.stage, beat.board, beat.item);
+        if (!beat.item.empty()) tap(itemSlot(1));
+        const auto seen = [&] {
+            std::vector<Vec2> places;
+            for (const Seen& thing : all(beat.picture)) places.push_back(thing.centre);
+            return places;
+        };
+        int changes = 0;
+        const long frames = std::lround(std::ceil(beat.beats * beat.interval / ODD_FRAME));
+        for (long frame = 0; frame < frames; ++frame) {
+            const auto before = seen();
+            stall(ODD_FRAME);
+            if (seen() != before) ++changes;
+        }
+        EXPECT_EQ(changes, beat.beats) << beat.what << " in " << frames << " frames";
+        EXPECT_FALSE(shows("gameover")) << beat.what;
+    }
+}
+
+TEST_F(Step, AStalledFrameGivesOneStepAndTheBeatGoesOnFromIt) {
+    begin(4, meander());
+    wait(1);
+    const Vec2 oneCellOn = head() + Vec2{0, CELL_SIZE};
+    stall(5);
+    EXPECT_EQ(head(), oneCellOn);
+    EXPECT_THAT(nextStep(), about(STEP));
 }
 
 TEST_F(EndOfAGame, ComesAtAnEdgeAWallOrTheSnakesOwnBody) {
