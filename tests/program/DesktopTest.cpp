@@ -133,5 +133,28 @@ TEST_F(Desktop, SaysSoWhenNoBrowserOpensTheStorePage) {
     }
 }
 
+TEST_F(Desktop, ABrowserThatOutlivesTheGameDoesNotHoldItsDataFolder) {
+    const fs::path browser = folder.path() / "browser";
+    fs::create_directory(folder.path() / "opener");
+    folder.write("opener/xdg-open",
+                 "#!/bin/sh\necho $$ > " + browser.string() + "\nexec sleep 60\n");
+    fs::permissions(folder.path() / "opener/xdg-open", fs::perms::owner_exec,
+                    fs::perm_options::add);
+    {
+        RunningGame game(data, {"PATH=" + (folder.path() / "opener").string() + ":/usr/bin:/bin"});
+        game.openLobby();
+        game.click({320, 266}, "open outside");
+        EXPECT_TRUE(eventually([&] { return !contentsOf(browser).empty(); }));
+        kill(game.id(), SIGTERM);
+        EXPECT_EQ(game.exitCode(), 0) << game.output();
+    }
+    const pid_t stillOpen = std::stoi(contentsOf(browser));
+    EXPECT_EQ(kill(stillOpen, 0), 0);
+
+    RunningGame next(data);
+    next.await("out singleton");
+    kill(stillOpen, SIGKILL);
+}
+
 }  // namespace
 }  // namespace tests
