@@ -16,6 +16,7 @@ namespace tests {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 
@@ -154,6 +155,46 @@ TEST_F(Desktop, ABrowserThatOutlivesTheGameDoesNotHoldItsDataFolder) {
     RunningGame next(data);
     next.await("out singleton");
     kill(stillOpen, SIGKILL);
+}
+
+TEST_F(Desktop, KeepsItsDataWhereTheReadmeSays) {
+    const fs::path home = folder.path() / "home";
+    const fs::path xdg = folder.path() / "xdg";
+    const fs::path given = folder.path() / "given";
+    const fs::path usual = home / ".local/share/morvel";
+    const std::vector<std::tuple<Lines, Lines, fs::path>> cases{
+        {{}, {}, usual},
+        {{"XDG_DATA_HOME=" + xdg.string()}, {}, xdg / "morvel"},
+        {{"XDG_DATA_HOME="}, {}, usual},
+        {{"XDG_DATA_HOME=xdg"}, {}, usual},
+        {{"XDG_DATA_HOME=" + xdg.string()}, {"--data-dir", given}, given}};
+    for (const auto& [environment, options, expected] : cases) {
+        // Run from the test's folder, where a relative path would lead.
+        Lines command{"--chdir=" + folder.path().string(),
+                      "--unset=XDG_DATA_HOME",
+                      "--unset=SCORE_SERVER_ROOT",
+                      "--unset=BOARD_SERVER_ROOT",
+                      "HOME=" + home.string(),
+                      "SDL_AUDIODRIVER=dummy",
+                      "SDL_RENDER_DRIVER=software"};
+        command.insert(command.end(), environment.begin(), environment.end());
+        command.insert(command.end(), {PROGRAM, "--verbose", "--window", "640x1136"});
+        command.insert(command.end(), options.begin(), options.end());
+        Process game(command);
+        EXPECT_TRUE(eventually([&] {
+            return game.output().find("out singleton") != std::string::npos;
+        })) << game.output();
+        kill(game.id(), SIGTERM);
+        EXPECT_EQ(game.exitCode(), 0);
+
+        std::vector<fs::path> stores;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            if (entry.path().filename() == "store.db") stores.push_back(entry.path());
+        }
+        EXPECT_THAT(stores, ElementsAre(expected / "store.db"))
+            << testing::PrintToString(environment);
+        for (const fs::path& made : {home, xdg, given}) fs::remove_all(made);
+    }
 }
 
 }  // namespace
