@@ -73,6 +73,11 @@ std::string TestServer::awaitRequest(const std::string& path) {
     return m_requests.at(path);
 }
 
+std::vector<std::string> TestServer::targets() {
+    const std::lock_guard lock(m_mutex);
+    return m_targets;
+}
+
 void TestServer::acceptAll(const std::stop_token& stop, const Conversation& conversation) const {
     std::vector<std::jthread> visits;
     for (int visitor = 0; (visitor = accept(m_socket, nullptr, nullptr)) >= 0;) {
@@ -96,6 +101,7 @@ void TestServer::answer(int socket, const Replies& replies) {
     {
         const std::lock_guard lock(m_mutex);
         m_requests[path] = request;
+        m_targets.push_back(request.substr(start, request.find(' ', start) - start));
     }
     m_requested.notify_all();
 

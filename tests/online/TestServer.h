@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace online {
 
@@ -24,6 +25,8 @@ public:
 
     /// Waits for a request for the path, and returns its head and body.
     std::string awaitRequest(const std::string& path);
+    /// The path and query of each request so far, in the order asked.
+    std::vector<std::string> targets();
 
 private:
     void acceptAll(const std::stop_token& stop, const Conversation& conversation) const;
@@ -34,6 +37,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_requested;
     std::map<std::string, std::string> m_requests;
+    std::vector<std::string> m_targets;
     std::jthread m_thread;
 };
 

@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 
 #include "engine/MessageBox.h"
+#include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
 
 namespace tests {
@@ -194,6 +196,57 @@ TEST_F(Desktop, KeepsItsDataWhereTheReadmeSays) {
         EXPECT_THAT(stores, ElementsAre(expected / "store.db"))
             << testing::PrintToString(environment);
         for (const fs::path& made : {home, xdg, given}) fs::remove_all(made);
+    }
+}
+
+TEST_F(Desktop, AsksTheSameOfItsServersWhetherTheirAddressesEndInASlashOrNot) {
+    const std::string page = online::reply("<p>a page</p>");
+    online::TestServer server({{"/base", page},
+                               {"/base/ozzu/score/scoreList.do", page},
+                               {"/base/ozzu/bbs/ozzuFree/bbmList.do", page}});
+    const std::string root = server.url("/base");
+    const std::set<std::string> asked{"/base",
+                                      "/base/ozzu/score/scoreList.do?lvl=0&targetCd=TOLVANIBRECK",
+                                      "/base/ozzu/bbs/ozzuFree/bbmList.do"};
+    const std::string storePage = root + "?id=com.ozzu.mmorvel\n";
+
+    const fs::path opened = folder.path() / "opened";
+    fs::create_directory(folder.path() / "opener");
+    folder.write("opener/xdg-open", "#!/bin/sh\necho \"$1\" > " + opened.string() + "\n");
+    fs::permissions(folder.path() / "opener/xdg-open", fs::perms::owner_exec,
+                    fs::perm_options::add);
+    const std::string path = "PATH=" + (folder.path() / "opener").string() + ":/usr/bin:/bin";
+    // Each address is given once by option and once by environment with a slash, and once without.
+    const std::vector<std::pair<Lines, Lines>> cases{
+        {{path},
+         {"--score-server", root + "/", "--board-server", root + "/", "--store-page", root + "/"}},
+        {{path, "SCORE_SERVER_ROOT=" + root + "/", "BOARD_SERVER_ROOT=" + root + "/",
+          "STORE_PAGE_ROOT=" + root + "/"},
+         {}},
+        {{path, "BOARD_SERVER_ROOT=" + root, "STORE_PAGE_ROOT=" + root}, {"--score-server", root}}};
+    for (const auto& [environment, options] : cases) {
+        const std::size_t before = server.targets().size();
+        fs::remove(opened);
+        RunningGame game(data, environment, options);
+        game.click({320, 396}, "touch TAG_MENU_SCORE");
+        game.await("Started Loading");
+        game.escapeToTitle();
+        game.click({320, 156}, "touch TAG_MENU_WEBSITE");
+        game.await("Started Loading");
+        game.escapeToTitle();
+        game.openLobby();
+        game.click({320, 266}, "open outside");
+
+        const auto targets = [&] {
+            const std::vector<std::string> all = server.targets();
+            return std::set(all.begin() + static_cast<long>(before), all.end());
+        };
+        EXPECT_TRUE(eventually(
+            [&] { return targets().size() >= asked.size() && !contentsOf(opened).empty(); }, 10));
+        const std::string given =
+            testing::PrintToString(environment) + testing::PrintToString(options);
+        EXPECT_EQ(targets(), asked) << given;
+        EXPECT_EQ(contentsOf(opened), storePage) << given;
     }
 }
 
