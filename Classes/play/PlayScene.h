@@ -221,9 +221,7 @@ private:
     /// How an item runs, from the press on its button to its end.
     struct ItemRules {
         Indicator indicator;
-        /// Of the countdown at the button; with 0 there is none, and the item waits for its tap
-        /// for as long as that takes.
-        int seconds = 0;
+        /// Of the countdown at the button, which items that run for no set time have not.
         int countdownTag = engine::NO_TAG;
         EndCallback timeOut = nullptr;
         bool waitsForTap = false;

@@ -1,6 +1,7 @@
 // How items end: by a tap on the board, or when their countdown runs out. A countdown can outlive
 // the game, and after a cleared stage even the snake.
 
+#include "Classes/foundation/ItemFacts.h"
 #include "Classes/play/PlayScene.h"
 #include "engine/Engine.h"
 
@@ -101,7 +102,7 @@ void PlayScene::countItem8End(Node& /*countdown*/) {
 void PlayScene::finishItem(int itemNumber) {
     const ItemRules& rules = rulesOf(itemNumber);
     effectLayer().removeChildByTag(rules.indicator.tag);
-    if (rules.seconds > 0) boardLayer().removeChildByTag(rules.countdownTag);
+    if (factsOf(itemNumber).seconds > 0) boardLayer().removeChildByTag(rules.countdownTag);
     useUpItem();
 }
 

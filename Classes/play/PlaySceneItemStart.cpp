@@ -24,28 +24,26 @@ constexpr float FIXED_SLOWER_TURN_TIME = 5.0F;
 
 // clang-format off
 constexpr std::array<PlayScene::ItemRules, ITEM_COUNT> PlayScene::ITEM_RULES{{
-    // {indicator: frames, how many, frame time, tag, on the head}, countdown: seconds, tag,
-    // time-out; waits for a tap; speed icon
-    /*  1 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
-    /*  2 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
-    /*  3 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
-    /*  4 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, 0, NO_TAG, nullptr, true},
+    // {indicator: frames, how many, frame time, tag, on the head}, countdown tag, time-out; waits
+    // for a tap; speed icon. How long each runs is in its facts.
+    /*  1 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, NO_TAG, nullptr, true},
+    /*  2 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, NO_TAG, nullptr, true},
+    /*  3 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, NO_TAG, nullptr, true},
+    /*  4 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT}, NO_TAG, nullptr, true},
     /*  5 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
-              factsOf(ITEM_SLOWER).seconds, NO_TAG, &PlayScene::countItem5End, false, SLOWER_ICON},
+              NO_TAG, &PlayScene::countItem5End, false, SLOWER_ICON},
     /*  6 */ {{"effect_item5_", 9, HEAD_FRAME_TIME, TAG_HEAD_EFFECT, true},
-              factsOf(ITEM_FASTER).seconds, NO_TAG, &PlayScene::countItem5End, false, FASTER_ICON},
+              NO_TAG, &PlayScene::countItem5End, false, FASTER_ICON},
     /*  7 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
-              factsOf(ITEM_ERASER).seconds, TAG_ITEM7_COUNT, &PlayScene::countItem7End, true},
+              TAG_ITEM7_COUNT, &PlayScene::countItem7End, true},
     /*  8 */ {{"effect_item8_", 2, FREEZE_FRAME_TIME, TAG_ITEM8_EFFECT},
-              factsOf(ITEM_FREEZE).seconds, TAG_ITEM8_COUNT, &PlayScene::countItem8End, false},
+              TAG_ITEM8_COUNT, &PlayScene::countItem8End, false},
     /*  9 */ {{"effect_b_", 17, CELL_FRAME_TIME, TAG_ITEM_HIGHLIGHT},
-              factsOf(ITEM_DOUBLE_SCORE).seconds, TAG_ITEM9_COUNT, &PlayScene::countItem9End,
-              false},
+              TAG_ITEM9_COUNT, &PlayScene::countItem9End, false},
     /* 10 */ {{"effect_icon10_", 15, CELL_FRAME_TIME, TAG_ITEM10_EFFECT},
-              factsOf(ITEM_JEWEL).seconds, TAG_ITEM10_COUNT, &PlayScene::countItem10Exit, true},
+              TAG_ITEM10_COUNT, &PlayScene::countItem10Exit, true},
     /* 11 */ {{"effect_icon11_", 10, CELL_FRAME_TIME, TAG_ITEM11_EFFECT},
-              factsOf(ITEM_BLOCK_ERASER).seconds, TAG_ITEM11_COUNT, &PlayScene::countItem11Exit,
-              true},
+              TAG_ITEM11_COUNT, &PlayScene::countItem11Exit, true},
 }};
 // clang-format on
 
@@ -93,7 +91,9 @@ void PlayScene::itemClick(int itemNumber, Vec2 button) {
     const auto [x, y] = WholePoint(button);
     showIndicator(rules.indicator, pointAt(x, y));
     if (rules.speedIcon != nullptr) addSpeedIcon(rules.speedIcon, button, ICON_TURN_TIME);
-    if (rules.seconds > 0) addCountdown(rules.seconds, button, rules.countdownTag, rules.timeOut);
+    if (const int seconds = factsOf(itemNumber).seconds; seconds > 0) {
+        addCountdown(seconds, button, rules.countdownTag, rules.timeOut);
+    }
 }
 
 // Nothing records that this form runs, so a second press starts it once more, on top of the first.
