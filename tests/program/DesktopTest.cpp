@@ -1,5 +1,6 @@
-// The game among the other programs of a desktop: its own second copy, a data folder that cannot
-// be made, a stalled sound server, and no browser.
+// The game among the other programs of a desktop: its own second copy, where its data folder is and
+// one that cannot be made, a stalled sound server, no browser or one that outlives the game, and
+// the servers that its addresses name.
 
 #include <gmock/gmock.h>
 

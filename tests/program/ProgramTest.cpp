@@ -159,7 +159,8 @@ TEST_F(RealProgram, CarriesOnWithoutSoundAndAfterADamagedStore) {
     game.await("store.db.damaged");
     const Pixels withMessage = still();
     VirtualDisplay::xdotool({"mousemove", "5", "5", "key", "Escape"});
-    EXPECT_GT(difference(withMessage, still()), 10);
+    // A loaded machine may keep the game from drawing for longer than a still picture takes.
+    EXPECT_TRUE(eventually([&] { return difference(withMessage, display.pixels()) > 10; }));
     game.openShop();
     EXPECT_EQ(contentsOf(data / "store.db.damaged"), "this was a saved game once");
 }
