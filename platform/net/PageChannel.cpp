@@ -26,15 +26,35 @@ void PageChannel::sendOrder(const PageOrder& order) {
     sendUrl(order.url);
     sendNumber(order.width);
     sendNumber(order.height);
+    sendText(order.contentType);
+    sendText(order.document);
 }
 
 PageOrder PageChannel::receiveOrder() {
     return {.url = receiveUrl(),
             .width = receiveNumber(1, MAX_WIDTH),
-            .height = receiveNumber(1, MAX_HEIGHT)};
+            .height = receiveNumber(1, MAX_HEIGHT),
+            .contentType = receiveText(MAX_URL_LENGTH),
+            .document = receiveText(MAX_DOCUMENT_BYTES)};
 }
 
+void PageChannel::sendRequest(PageRequest request, const std::string& url) {
+    sendNumber(static_cast<int>(request));
+    if (request != PageRequest::Page) sendUrl(url);
+}
+
+std::pair<PageRequest, std::string> PageChannel::receiveRequest() {
+    const auto request = static_cast<PageRequest>(receiveNumber(
+        static_cast<int>(PageRequest::Prefetch), static_cast<int>(PageRequest::Page)));
+    return {request, request != PageRequest::Page ? receiveUrl() : ""};
+}
+
+void PageChannel::sendPart(const std::string& bytes) { sendText(bytes); }
+
+std::string PageChannel::receivePart() { return receiveText(MAX_PART_BYTES); }
+
 void PageChannel::sendPage(const engine::Page& page) {
+    sendRequest(PageRequest::Page, "");
     sendNumber(page.image.width);
     sendNumber(page.image.height);
     sendBytes(page.image.pixels.data(), page.image.pixels.size() * sizeof(std::uint32_t));
@@ -74,18 +94,26 @@ int PageChannel::receiveNumber(int least, int most) {
     return number;
 }
 
-void PageChannel::sendUrl(const std::string& url) {
-    sendNumber(static_cast<int>(url.size()));
-    sendBytes(url.data(), url.size());
+void PageChannel::sendText(const std::string& text) {
+    sendNumber(static_cast<int>(text.size()));
+    sendBytes(text.data(), text.size());
+}
+
+std::string PageChannel::receiveText(int most) {
+    std::string text(receiveNumber(0, most), '\0');
+    receiveBytes(text.data(), text.size());
+    return text;
+}
+
+bool PageChannel::carries(const std::string& url) {
+    // Addresses end up in the log, where a control character could forge a line.
+    return !url.empty() && url.size() <= MAX_URL_LENGTH &&
+           std::ranges::none_of(url, [](unsigned char byte) { return byte < ' '; });
 }
 
 std::string PageChannel::receiveUrl() {
-    std::string url(receiveNumber(1, MAX_URL_LENGTH), '\0');
-    receiveBytes(url.data(), url.size());
-    // Addresses end up in the log, where a control character could forge a line.
-    if (std::ranges::any_of(url, [](unsigned char byte) { return byte < ' '; })) {
-        throw std::runtime_error("an address holds a control character");
-    }
+    std::string url = receiveText(MAX_URL_LENGTH);
+    if (!carries(url)) throw std::runtime_error("an address is empty or holds a control character");
     return url;
 }
 

@@ -15,8 +15,10 @@ struct PageLimits {
     std::size_t memoryBytes = std::size_t{512} << 20;
 };
 
-/// Has each page fetched and painted by a process of its own, so that no page can hang, crash or
-/// bloat the game. A load may outlive the renderer, but must not be destroyed by its own `done`.
+/// Fetches each page and its parts, and has them laid out and painted by a process of its own, so
+/// that no page can hang, crash or bloat the game. That process can reach neither the network nor
+/// any file but what it reads, nor any other process. A load may outlive the renderer, but must not
+/// be destroyed by its own `done`.
 class PageProcessRenderer final : public engine::PageRenderer {
 public:
     /// `program` is the path of morvel-page.

@@ -32,9 +32,11 @@ void TransferPool::add(engine::HttpRequest request, const TransferLimits& limits
     curl_multi_add_handle(m_multi, handle);
 }
 
-void TransferPool::advance() {
+bool TransferPool::advance(int watched) {
+    curl_waitfd extra{.fd = watched, .events = CURL_WAIT_POLLIN, .revents = 0};
     // curl shortens the sleep to its own next time-out.
-    curl_multi_poll(m_multi, nullptr, 0, std::numeric_limits<int>::max(), nullptr);
+    curl_multi_poll(m_multi, &extra, watched >= 0 ? 1 : 0, std::numeric_limits<int>::max(),
+                    nullptr);
     int count = 0;
     curl_multi_perform(m_multi, &count);
 
@@ -45,6 +47,7 @@ void TransferPool::advance() {
         curl_multi_remove_handle(m_multi, ended.key());
         ended.mapped().done(ended.mapped().transfer->finish(code));
     }
+    return extra.revents != 0;
 }
 
 void TransferPool::wake() { curl_multi_wakeup(m_multi); }

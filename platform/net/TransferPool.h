@@ -21,8 +21,9 @@ public:
     void add(engine::HttpRequest request, const TransferLimits& limits, Done done);
     [[nodiscard]] bool empty() const { return m_running.empty(); }
 
-    /// Sleeps until there is work or `wake` is called, does it, and reports what has ended.
-    void advance();
+    /// Sleeps until there is work, `wake` is called or `watched` (if any) is ready to read, does
+    /// the work, and reports what has ended. True if `watched` is ready.
+    bool advance(int watched = -1);
 
     /// Cuts short the current or next sleep. The one member that any thread may call.
     void wake();

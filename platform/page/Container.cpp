@@ -8,7 +8,6 @@
 namespace platform::page {
 namespace {
 
-constexpr int DEFAULT_FONT_SIZE = 16;
 constexpr int PIXELS_PER_INCH = 96;
 constexpr int POINTS_PER_INCH = 72;
 constexpr int BITS_PER_COLOUR = 8;
@@ -16,8 +15,12 @@ constexpr std::int64_t MAX_PIXELS_OF_PICTURES = 24'000'000;
 
 }  // namespace
 
-Container::Container(Fetcher& fetcher, std::string pageUrl)
-    : m_fetcher(fetcher), m_baseUrl(std::move(pageUrl)) {}
+Container::Container(Parts& parts, std::string pageUrl)
+    : m_parts(parts), m_baseUrl(std::move(pageUrl)) {}
+
+void Container::prepareFonts() {
+    const Font font(Font::Style{.families = DEFAULT_FONT, .size = DEFAULT_FONT_SIZE});
+}
 
 void Container::paint(litehtml::document& document, Canvas& canvas,
                       const litehtml::position& area) {
@@ -65,11 +68,11 @@ void Container::import_css(std::string& text, const std::string& url, std::strin
     const bool quoted = url.size() > 1 && url.starts_with('\'') && url.ends_with('\'');
     base = addressOf((quoted ? url.substr(1, url.size() - 2) : url).c_str(), base.c_str());
     // Each is read once, or one that imports itself would never end.
-    if (m_stylesheets.insert(base).second) text = toUtf8(m_fetcher.part(base), "");
+    if (m_stylesheets.insert(base).second) text = toUtf8(m_parts.part(base), "");
 }
 
 void Container::load_image(const char* source, const char* base, bool /*redraw*/) {
-    m_fetcher.prefetch(addressOf(source, base));
+    m_parts.prefetch(addressOf(source, base));
 }
 
 void Container::get_image_size(const char* source, const char* base, litehtml::size& size) {
@@ -127,7 +130,7 @@ cairo_surface_t* Container::picture(const char* source, const char* base) {
     const auto [entry, isNew] = m_pictures.try_emplace(url);
     Surface& surface = entry->second;
     if (isNew) {
-        surface = decodePicture(m_fetcher.part(url), MAX_PIXELS_OF_PICTURES - m_picturePixels);
+        surface = decodePicture(m_parts.part(url), MAX_PIXELS_OF_PICTURES - m_picturePixels);
         if (surface) {
             m_picturePixels += std::int64_t{cairo_image_surface_get_width(surface.get())} *
                                cairo_image_surface_get_height(surface.get());

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/page/Canvas.h"
-#include "platform/page/Fetcher.h"
+#include "platform/page/Parts.h"
 
 namespace platform::page {
 
@@ -17,7 +17,11 @@ namespace platform::page {
 /// stylesheets, the size of the view, and a canvas.
 class Container final : public litehtml::document_container {
 public:
-    Container(Fetcher& fetcher, std::string pageUrl);
+    Container(Parts& parts, std::string pageUrl);
+
+    /// Looks up the default font, for which fontconfig reads its configuration, scans the font
+    /// folders, and may write its cache.
+    static void prepareFonts();
 
     /// In CSS pixels.
     void setView(int width, int height) { m_view = {0, 0, width, height}; }
@@ -31,6 +35,9 @@ public:
 private:
     using Handle = litehtml::uint_ptr;
 
+    static constexpr const char* DEFAULT_FONT = "sans-serif";
+    static constexpr int DEFAULT_FONT_SIZE = 16;
+
     // Text. A font's handle is its place in m_fonts, counted from 1.
     Handle create_font(const char* families, int size, int weight, litehtml::font_style style,
                        unsigned decoration, litehtml::font_metrics* metrics) override;
@@ -39,7 +46,7 @@ private:
     void transform_text(std::string& text, litehtml::text_transform transform) override;
     [[nodiscard]] int pt_to_px(int points) const override;
     [[nodiscard]] int get_default_font_size() const override;
-    [[nodiscard]] const char* get_default_font_name() const override { return "sans-serif"; }
+    [[nodiscard]] const char* get_default_font_name() const override { return DEFAULT_FONT; }
 
     // The page's parts.
     void set_base_url(const char* url) override;
@@ -83,7 +90,7 @@ private:
     /// Null if it cannot be had.
     cairo_surface_t* picture(const char* source, const char* base);
 
-    Fetcher& m_fetcher;
+    Parts& m_parts;
     std::string m_baseUrl;
     litehtml::position m_view;
     std::deque<Font> m_fonts;

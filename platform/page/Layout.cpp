@@ -5,6 +5,7 @@
 
 #include "DefaultStyle.h"
 #include "platform/page/Container.h"
+#include "platform/page/Encoding.h"
 #include "platform/page/Links.h"
 
 namespace platform::page {
@@ -26,17 +27,15 @@ double fit(litehtml::document& document, Container& container, const PageOrder& 
 
 }  // namespace
 
-std::optional<engine::Page> layOutPage(const PageOrder& order) {
-    Fetcher fetcher;
-    const std::optional<PageSource> source = fetcher.fetchPage(order.url);
-    if (!source) return std::nullopt;
+void prepareToLayOut() { Container::prepareFonts(); }
 
-    Container container(fetcher, source->url);
+engine::Page layOutPage(const PageOrder& order, Parts& parts) {
+    Container container(parts, order.url);
     container.setView(order.width, order.height);
     litehtml::context context;
     context.load_master_stylesheet(DEFAULT_STYLE);
-    const auto document =
-        litehtml::document::createFromUTF8(source->html.c_str(), &container, &context);
+    const std::string html = toUtf8(order.document, order.contentType);
+    const auto document = litehtml::document::createFromUTF8(html.c_str(), &container, &context);
     const double scale = fit(*document, container, order);
 
     engine::Page page;

@@ -59,7 +59,7 @@ std::vector<engine::Page::Link> findLinks(litehtml::document& document, const st
     std::vector<engine::Page::Link> links;
     for (const litehtml::element::ptr& anchor : document.root()->select_all("a[href]")) {
         const std::string url = resolveAddress(baseUrl, anchor->get_attr("href", ""));
-        if (url.empty() || url.size() > PageChannel::MAX_URL_LENGTH || !isLaidOut(anchor)) continue;
+        if (!PageChannel::carries(url) || !isLaidOut(anchor)) continue;
 
         Boxes boxes;
         collectBoxes(*anchor, boxes);

@@ -1,7 +1,8 @@
-// morvel-page: turns one web address into a picture of its page, for the game.
+// morvel-page: lays out and paints one web page, for the game.
 //
 // The game starts it for each page, with a socket as its standard input and with limits on its time
-// and memory. To report a page that cannot be shown, it just ends.
+// and memory, then fetches the page and its parts for it. To report a page that cannot be shown, it
+// just ends.
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -21,10 +22,11 @@ int main() {
     mallopt(M_ARENA_MAX, 1);
 
     try {
+        platform::page::prepareToLayOut();
         platform::PageChannel game(STDIN_FILENO);
-        const auto page = platform::page::layOutPage(game.receiveOrder());
-        if (!page) return EXIT_FAILURE;
-        game.sendPage(*page);
+        const platform::PageOrder order = game.receiveOrder();
+        platform::page::Parts parts(game);
+        game.sendPage(platform::page::layOutPage(order, parts));
         return EXIT_SUCCESS;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "morvel-page, which only the game should start: %s\n", error.what());

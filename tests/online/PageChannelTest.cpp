@@ -6,7 +6,9 @@
 
 #include <array>
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace online {
 namespace {
@@ -29,7 +31,12 @@ std::optional<Page> received(const Page& sent) {
     close(ends[0]);
     std::optional<Page> page;
     try {
-        page = PageChannel(ends[1]).receivePage({"http://host/", SIDE, SIDE});
+        PageChannel game(ends[1]);
+        if (game.receiveRequest().first == platform::PageRequest::Page) {
+            platform::PageOrder order;
+            order.width = order.height = SIDE;
+            page = game.receivePage(order);
+        }
     } catch (const std::runtime_error&) {
     }
     close(ends[1]);
@@ -56,6 +63,30 @@ TEST(PageChannel, RefusesWhatASubvertedProgramMightSend) {
          }) {
         EXPECT_FALSE(received(page)) << fault;
     }
+}
+
+TEST(PageChannel, PassesRequestsButNoUnknownOneNorAnEmptyAddress) {
+    const auto heard = [](const std::vector<int>& numbers, const std::string& bytes = "") {
+        std::array<int, 2> ends{};
+        socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data());
+        for (const int number : numbers) send(ends[0], &number, sizeof number, 0);
+        send(ends[0], bytes.data(), bytes.size(), 0);
+        close(ends[0]);
+        std::optional<std::pair<platform::PageRequest, std::string>> request;
+        try {
+            request = PageChannel(ends[1]).receiveRequest();
+        } catch (const std::runtime_error&) {
+        }
+        close(ends[1]);
+        return request;
+    };
+    using enum platform::PageRequest;
+
+    EXPECT_EQ(heard({static_cast<int>(Part), 3}, "a:b"), std::pair(Part, std::string("a:b")));
+    EXPECT_EQ(heard({static_cast<int>(Page)}), std::pair(Page, std::string()));
+    EXPECT_FALSE(heard({static_cast<int>(Page) + 1}));
+    EXPECT_FALSE(heard({-1}));
+    EXPECT_FALSE(heard({static_cast<int>(Prefetch), 0}));
 }
 
 }  // namespace
