@@ -8,7 +8,7 @@ GAME_PACKAGES=(
     rapidjson-dev libcli11-dev fonts-liberation xdg-utils
     # Its web pages, and the local server
     libcurl4-openssl-dev ca-certificates libssl-dev libmicrohttpd-dev liblitehtml-dev libgumbo-dev
-    libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev
+    libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libseccomp-dev
     # Its pictures and sounds
     librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand
 )
@@ -37,6 +37,7 @@ declare -A PACKAGE_PROBES=(
     [liblitehtml-dev]="header litehtml/litehtml.h"
     [libgumbo-dev]="module gumbo" [libcairo2-dev]="module cairo"
     [libpango1.0-dev]="module pangocairo" [libgdk-pixbuf-2.0-dev]="module gdk-pixbuf-2.0"
+    [libseccomp-dev]="module libseccomp"
     [librsvg2-dev]="module librsvg-2.0" [libstb-dev]="module stb" [libpng-dev]="module libpng"
     [libjpeg-dev]="module libjpeg" [libmp3lame-dev]="header lame/lame.h"
     [fonts-quicksand]="font Quicksand" [libgtest-dev]="header gtest/gtest.h"

@@ -1,8 +1,8 @@
 // morvel-page: lays out and paints one web page, for the game.
 //
 // The game starts it for each page, with a socket as its standard input and with limits on its time
-// and memory, then fetches the page and its parts for it. To report a page that cannot be shown, it
-// just ends.
+// and memory, then fetches the page and its parts for it. It confines itself before it reads a byte
+// of them. To report a page that cannot be shown, it just ends.
 
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/page/Confinement.h"
 #include "platform/page/Layout.h"
 
 int main() {
@@ -23,6 +24,7 @@ int main() {
 
     try {
         platform::page::prepareToLayOut();
+        platform::page::confine();
         platform::PageChannel game(STDIN_FILENO);
         const platform::PageOrder order = game.receiveOrder();
         platform::page::Parts parts(game);

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <span>
+#include <sstream>
 
 #include "platform/net/PageChannel.h"
 #include "tests/online/Pictures.h"
@@ -57,6 +60,31 @@ std::string repeated(const std::string& text, int times) {
 }
 
 bool hasNoChildProcess() { return waitpid(-1, nullptr, WNOHANG) < 0; }
+
+/// What the kernel says of our one page program: "NoNewPrivs:\t1" and such, one a line.
+std::string statusOfPageProgram(const std::vector<std::string>& fields) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string line;
+        std::getline(std::ifstream(entry.path() / "stat"), line);
+        const std::size_t nameEnd = line.find("(morvel-page) ");
+        if (nameEnd == std::string::npos) continue;
+        std::istringstream rest(line.substr(line.rfind(") ") + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent != getpid()) continue;
+
+        std::string status;
+        std::ifstream file(entry.path() / "status");
+        while (std::getline(file, line)) {
+            for (const std::string& field : fields) {
+                if (line.starts_with(field + ":")) status += line + "\n";
+            }
+        }
+        return status;
+    }
+    return "";
+}
 
 TEST(PageProcessRenderer, PaintsTextTablesAndColoursFromAStylesheet) {
     const Page page = renderHtml(
@@ -182,6 +210,16 @@ TEST(PageProcessRenderer, EachLimitEndsAHostilePage) {
     EXPECT_FALSE(render(server.url("/colspan"), {.wallTime = NEVER, .cpuTime = NEVER}));
     EXPECT_FALSE(render(server.url("/silent"), {.wallTime = 100ms}));
     EXPECT_TRUE(hasNoChildProcess());
+}
+
+TEST(PageProcessRenderer, ThePageProgramWorksWithoutPrivilegesUnderAFilter) {
+    TestServer server({{"/", html("<link rel=stylesheet href=silent.css>")}});
+    const Awaited<std::optional<Page>> page;
+    const auto load = platform::PageProcessRenderer(PAGE_PROGRAM)
+                          .load(server.url("/"), VIEW_WIDTH, VIEW_HEIGHT, page.receiver());
+    server.awaitRequest("/silent.css");
+
+    EXPECT_EQ(statusOfPageProgram({"NoNewPrivs", "Seccomp"}), "NoNewPrivs:\t1\nSeccomp:\t2\n");
 }
 
 TEST(PageProcessRenderer, ALoadHoldsNoneOfOurDescriptorsAndCanBeAbandoned) {
