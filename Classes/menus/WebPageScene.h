@@ -8,8 +8,8 @@
 
 namespace game {
 
-/// A web page under a header. The page is hidden while it loads, and for good if that fails; then
-/// the loading animation behind it shows.
+/// A web page under a header. The page is hidden while it loads, and the loading animation behind
+/// it shows; if that fails, a notice in its place says so.
 class WebPageScene : public MenuScene {
 protected:
     explicit WebPageScene(std::string address) : url(std::move(address)) {}
@@ -21,10 +21,11 @@ private:
 
     bool onWebShouldStartLoading(const std::string& address);
     void onWebDidFinishLoading(const std::string& address);
-    static void onWebDidFailLoading(const std::string& address);
+    void onWebDidFailLoading(const std::string& address);
 
     std::string url;
     engine::Sprite* loadingSprite = nullptr;
+    engine::Node* failureNotice = nullptr;
     std::shared_ptr<engine::WebView> webView;
 };
 

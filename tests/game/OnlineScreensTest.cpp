@@ -144,6 +144,34 @@ TEST_F(WebPages, APageCoversTheLoadingAnimationScrollsAndFollowsLinks) {
     EXPECT_EQ(pages.loads.at(1).url, "http://a.test/second");
 }
 
+TEST_F(WebPages, APageThatFailsSaysSoInPlaceOfTheLoadingAnimation) {
+    constexpr const char* TITLE = "Page unavailable";
+    click("b_score");
+    pages.loads.at(0).done(std::nullopt);
+    wait(FRAME);
+    EXPECT_FALSE(shows("effect_loading"));
+    EXPECT_TRUE(shows(TITLE));
+    EXPECT_THAT(takeLog(), Contains(HasSubstr("fail Loading")));
+
+    click("b_back");
+    EXPECT_TRUE(shows("b_start"));
+    click("b_score");
+    EXPECT_TRUE(shows("effect_loading"));
+    EXPECT_FALSE(shows(TITLE));
+    pages.loads.at(1).done(HeldPages::page(909, {{{0, 0, 640, 909}, "http://a.test/next"}}));
+    wait(FRAME);
+    EXPECT_TRUE(shows("page"));
+
+    // A link that fails says so too.
+    click("page");
+    wait(FRAME);
+    EXPECT_TRUE(shows("effect_loading"));
+    pages.loads.at(2).done(std::nullopt);
+    wait(FRAME);
+    EXPECT_FALSE(shows("effect_loading"));
+    EXPECT_TRUE(shows(TITLE));
+}
+
 TEST_F(WebPages, APageVanishesAndFallsSilentWhenItsScreenIsLeft) {
     for (const bool loadedFirst : {true, false}) {
         click("b_score");
