@@ -10,4 +10,8 @@ namespace platform::page {
 /// Throws `std::runtime_error` if the kernel refuses; the process must then not go on.
 void confine();
 
+/// Whether this kernel lets `confine` also limit what may be read to the folders that laying out
+/// needs. Where it does not, the process may still read any file its user may.
+bool canConfineReading();
+
 }  // namespace platform::page

@@ -1,6 +1,7 @@
 #include "platform/page/Confinement.h"
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -15,6 +16,7 @@
 #include <map>
 #include <thread>
 
+#include "platform/Owned.h"
 #include "tests/support/TempFolder.h"
 
 namespace online {
@@ -41,6 +43,23 @@ private:
     std::string m_file;
 };
 
+/// The file of the font that fontconfig chooses for plain text, which laying out a page reads. The
+/// configuration is this function's own, which it can release: fontconfig keeps its shared one to
+/// the end, which the leak checker would report.
+std::filesystem::path plainFont() {
+    const platform::Owned<FcConfig, FcConfigDestroy> config(FcInitLoadConfigAndFonts());
+    const platform::Owned<FcPattern, FcPatternDestroy> pattern(
+        FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")));
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const platform::Owned<FcPattern, FcPatternDestroy> font(
+        FcFontMatch(config.get(), pattern.get(), &result));
+    FcChar8* file = nullptr;
+    if (!font || FcPatternGetString(font.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
+    return reinterpret_cast<const char*>(file);
+}
+
 /// Runs `attempt` confined, in a child process, and ends it.
 void confined(const std::function<void()>& attempt) {
     platform::page::confine();
@@ -49,10 +68,17 @@ void confined(const std::function<void()>& attempt) {
 }
 
 TEST_F(Confinement, LeavesWhatLayingOutAPageNeeds) {
+    const std::filesystem::path font = plainFont();
+    const std::string glyphs = contentsOf(font);
+    ASSERT_FALSE(glyphs.empty()) << font;
     std::array<int, 2> ends{};
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends.data()), 0);
     EXPECT_EXIT(confined([&] {
-                    if (contentsOf(file()) != KEPT) std::_Exit(EXIT_FAILURE);
+                    if (contentsOf(font) != glyphs) std::_Exit(EXIT_FAILURE);
+                    if (std::filesystem::directory_iterator(font.parent_path()) ==
+                        std::filesystem::directory_iterator()) {
+                        std::_Exit(EXIT_FAILURE);
+                    }
                     std::thread([] {}).join();
                     const char byte = 'x';
                     if (send(ends[0], &byte, 1, 0) != 1) std::_Exit(EXIT_FAILURE);
@@ -64,6 +90,28 @@ TEST_F(Confinement, LeavesWhatLayingOutAPageNeeds) {
     EXPECT_EQ(recv(ends[1], &byte, 1, MSG_DONTWAIT), 1);
     close(ends[0]);
     close(ends[1]);
+}
+
+/// Exits with this when the kernel refuses what the child tried, with the reason it gave.
+constexpr int REFUSED = 42;
+
+void expectRefused(int result) {
+    if (result < 0 && errno == EACCES) std::_Exit(REFUSED);
+}
+
+TEST_F(Confinement, ReadsNothingBeyondWhatLayingOutAPageNeeds) {
+    if (!platform::page::canConfineReading()) GTEST_SKIP() << "the kernel cannot limit reading";
+    const std::map<std::string, std::function<void()>> attempts{
+        {"reads a file of its own folder", [&] { expectRefused(open(file().c_str(), O_RDONLY)); }},
+        {"lists its own folder",
+         [&] {
+             expectRefused(
+                 open(std::filesystem::path(file()).parent_path().c_str(), O_RDONLY | O_DIRECTORY));
+         }},
+    };
+    for (const auto& [what, attempt] : attempts) {
+        EXPECT_EXIT(confined(attempt), testing::ExitedWithCode(REFUSED), "") << what;
+    }
 }
 
 TEST_F(Confinement, EndsTheProcessThatReachesForMore) {
