@@ -209,7 +209,9 @@ void confineReading() {
     for (const auto& [since, rights] : FILE_SYSTEM_RIGHTS) {
         if (version >= since) handled |= rights;
     }
-    const landlock_ruleset_attr attributes{.handled_access_fs = handled};
+    // Newer headers name more members, for the network and the like, which stay 0: unhandled.
+    landlock_ruleset_attr attributes{};
+    attributes.handled_access_fs = handled;
     const Descriptor ruleset(
         syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0));
     check(ruleset.get(), "reading: rules");
