@@ -86,6 +86,24 @@ std::optional<std::string_view> header(const Headers& headers, std::string_view 
     return found->second;
 }
 
+/// A request's target, in the origin form "/path?query" or in the absolute form, which names the
+/// server too: "http://name/path?query".
+struct Target {
+    std::optional<std::string_view> authority;
+    /// From the path on, which the absolute form may leave out.
+    std::string_view rest;
+};
+
+std::optional<Target> split(std::string_view target) {
+    if (lowerCase(target.substr(0, SCHEME.size())) == SCHEME) {
+        target.remove_prefix(SCHEME.size());
+        const std::size_t end = std::min(target.find_first_of("/?"), target.size());
+        return Target{target.substr(0, end), target.substr(end)};
+    }
+    if (!target.starts_with('/')) return std::nullopt;
+    return Target{std::nullopt, target};
+}
+
 WebReply refusalReply(HttpStatus status) { return {status, "text/plain", "Refused.\n"}; }
 
 /// As many connections as the server holds, if the system lets the game have the descriptors for
@@ -260,14 +278,10 @@ private:
         if (hosts > 1 || (hosts == 0 && version == MHD_HTTP_VERSION_1_1)) {
             return HttpStatus::BadRequest;
         }
-        std::optional<std::string_view> name = header(headers, "host");
-        if (lowerCase(target.substr(0, SCHEME.size())) == SCHEME) {
-            target.remove_prefix(SCHEME.size());
-            name = target.substr(0, target.find_first_of("/?"));
-        } else if (!target.starts_with('/')) {
-            return HttpStatus::BadRequest;
-        }
-        if (!std::ranges::all_of(target, isVisible)) return HttpStatus::BadRequest;
+        const std::optional<Target> parts = split(target);
+        if (!parts || !std::ranges::all_of(target, isVisible)) return HttpStatus::BadRequest;
+        const std::optional<std::string_view> name =
+            parts->authority ? parts->authority : header(headers, "host");
         if (name && !isOwn(*name)) return HttpStatus::Misdirected;
         return std::nullopt;
     }
@@ -318,12 +332,9 @@ private:
     }
 
     WebReply answer(bool isPost, const Request& request) {
-        std::string_view target = request.target;
-        // Only the absolute form, which has named this server, comes without a leading slash.
-        if (!target.starts_with('/')) {
-            target.remove_prefix(SCHEME.size());
-            target.remove_prefix(std::min(target.find_first_of("/?"), target.size()));
-        }
+        const std::optional<Target> parts = split(request.target);
+        if (!parts) return refusalReply(HttpStatus::BadRequest);
+        const std::string_view target = parts->rest;
         const std::size_t queryStart = target.find('?');
         std::optional<std::string> path = form::decoded(target.substr(0, queryStart), false);
         const std::optional<FormFields> fields =
