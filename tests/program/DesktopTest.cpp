@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <set>
 
 #include "engine/MessageBox.h"
@@ -54,6 +55,16 @@ protected:
             return display.pixels({52, 568, 1, 1}).front() == gold;
         };
         return eventually(rimShows, seconds);
+    }
+
+    /// A folder of its own with an `xdg-open` that runs the script; the game finds it first on
+    /// the PATH that this returns, followed by `rest`.
+    std::string opener(const std::string& place, const std::string& script,
+                       const std::string& rest = "") {
+        fs::create_directory(folder.path() / place);
+        const fs::path program = folder.write(place + "/xdg-open", "#!/bin/sh\n" + script);
+        fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+        return "PATH=" + (folder.path() / place).string() + rest;
     }
 
     VirtualDisplay display;
@@ -113,17 +124,12 @@ TEST_F(Desktop, ExitsAtOnceWhileTheSoundServerStalls) {
 
 TEST_F(Desktop, SaysSoWhenNoBrowserOpensTheStorePage) {
     const fs::path opened = folder.path() / "opened";
-    for (const char* place : {"working", "failing", "missing"}) {
-        fs::create_directory(folder.path() / place);
-    }
-    folder.write("working/xdg-open", "#!/bin/sh\necho \"$1\" > " + opened.string() + "\n");
-    folder.write("failing/xdg-open", "#!/bin/sh\nexit 3\n");
-    for (const char* opener : {"working/xdg-open", "failing/xdg-open"}) {
-        fs::permissions(folder.path() / opener, fs::perms::owner_exec, fs::perm_options::add);
-    }
-    for (const std::string place : {"working", "failing", "missing"}) {
-        RunningGame game(data, {"PATH=" + (folder.path() / place).string(),
-                                "STORE_PAGE_ROOT=http://store.test/details"});
+    const std::map<std::string, std::string> paths{
+        {"working", opener("working", "echo \"$1\" > " + opened.string() + "\n")},
+        {"failing", opener("failing", "exit 3\n")},
+        {"missing", "PATH=" + (folder.path() / "missing").string()}};
+    for (const auto& [place, path] : paths) {
+        RunningGame game(data, {path, "STORE_PAGE_ROOT=http://store.test/details"});
         game.openLobby();
         game.click({320, 266}, "open outside: http://store.test/details?id=com.ozzu.mmorvel");
         if (place == "working") {
@@ -139,13 +145,10 @@ TEST_F(Desktop, SaysSoWhenNoBrowserOpensTheStorePage) {
 
 TEST_F(Desktop, ABrowserThatOutlivesTheGameDoesNotHoldItsDataFolder) {
     const fs::path browser = folder.path() / "browser";
-    fs::create_directory(folder.path() / "opener");
-    folder.write("opener/xdg-open",
-                 "#!/bin/sh\necho $$ > " + browser.string() + "\nexec sleep 60\n");
-    fs::permissions(folder.path() / "opener/xdg-open", fs::perms::owner_exec,
-                    fs::perm_options::add);
+    const std::string path =
+        opener("opener", "echo $$ > " + browser.string() + "\nexec sleep 60\n", ":/usr/bin:/bin");
     {
-        RunningGame game(data, {"PATH=" + (folder.path() / "opener").string() + ":/usr/bin:/bin"});
+        RunningGame game(data, {path});
         game.openLobby();
         game.click({320, 266}, "open outside");
         EXPECT_TRUE(eventually([&] { return !contentsOf(browser).empty(); }));
@@ -212,11 +215,8 @@ TEST_F(Desktop, AsksTheSameOfItsServersWhetherTheirAddressesEndInASlashOrNot) {
     const std::string storePage = root + "?id=com.ozzu.mmorvel\n";
 
     const fs::path opened = folder.path() / "opened";
-    fs::create_directory(folder.path() / "opener");
-    folder.write("opener/xdg-open", "#!/bin/sh\necho \"$1\" > " + opened.string() + "\n");
-    fs::permissions(folder.path() / "opener/xdg-open", fs::perms::owner_exec,
-                    fs::perm_options::add);
-    const std::string path = "PATH=" + (folder.path() / "opener").string() + ":/usr/bin:/bin";
+    const std::string path =
+        opener("opener", "echo \"$1\" > " + opened.string() + "\n", ":/usr/bin:/bin");
     // Each address is given once by option and once by environment with a slash, and once without.
     const std::vector<std::pair<Lines, Lines>> cases{
         {{path},
