@@ -1,5 +1,7 @@
 #include "desktop/FailureWindow.h"
 
+#include <array>
+
 #include "Classes/MorvelApplication.h"
 #include "Classes/foundation/BaseScene.h"
 #include "desktop/Program.h"
@@ -13,7 +15,8 @@ namespace {
 using namespace engine;
 using namespace engine::messageBox;
 
-constexpr const char* TITLE = "Morvel cannot start";
+/// The window's, by `Failure`.
+constexpr std::array<const char*, 2> TITLES = {"Morvel cannot start", "Morvel has stopped"};
 /// The night around the box.
 constexpr float MARGIN = 30;
 
@@ -76,13 +79,15 @@ void waitForDismissal(platform::Window& window, const FailureBox& box) {
 
 }  // namespace
 
-void showFailure(const std::string& message, const Options& options) {
+void showFailure(const std::string& message, const Options& options, Failure failure) {
     try {
         const platform::AssetFolders assets(assetFolders(options));
         if (!assets.find(platform::TtfTextPainter::DISPLAY_FONT_FILE)) return;
         platform::TtfTextPainter painter(assets);
         const FailureBox box(message, painter);
-        platform::Window window({TITLE, box.size(), box.size(), {}, "icon.png"}, assets);
+        platform::Window window(
+            {TITLES.at(static_cast<std::size_t>(failure)), box.size(), box.size(), {}, "icon.png"},
+            assets);
         waitForDismissal(window, box);
     } catch (const std::exception&) {
         // No display: the line on stderr is all there is.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +68,15 @@ void openOutside(const std::string& url) {
     }).detach();
 }
 
+/// SDL turns SIGTERM and SIGINT into a quit, which saves what waits first. The closing of the
+/// terminal that started the game means the same.
+void quitOnHangUp() {
+    struct sigaction quit {};
+    quit.sa_handler = [](int) { raise(SIGTERM); };
+    sigemptyset(&quit.sa_mask);
+    sigaction(SIGHUP, &quit, nullptr);
+}
+
 }  // namespace
 
 std::vector<fs::path> assetFolders(const Options& options) {
@@ -90,6 +100,10 @@ Program::Program(const Options& options)
                 addresses(options)},
                std::random_device()()),
       m_loop(m_engine, m_application, m_window) {
+    quitOnHangUp();
+    m_store.onFailure([loop = engine::frameLoop(), &scenes = m_engine.scenes] {
+        loop->post([&scenes] { scenes.end(); });
+    });
     m_engine.launch(m_application);
     m_loop.draw();
     m_audio.open();
@@ -109,6 +123,10 @@ bool Program::run() {
     for (;;) {
         m_loop.run();
         const std::size_t waiting = m_store.saveWaiting();
+        if (const auto failure = m_store.failure()) {
+            throw std::runtime_error(*failure +
+                                     ". What the game has shown since it last saved is not saved");
+        }
         if (waiting == 0) return true;
         const char* plural = waiting == 1 ? "" : "s";
         // A second quit leaves, unless what waited has been saved in between.

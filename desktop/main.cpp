@@ -39,13 +39,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", line.c_str());
         });
     }
+    auto reached = desktop::Failure::AtStart;
     try {
         desktop::Program program(*options);
+        reached = desktop::Failure::InPlay;
         return program.run() ? EXIT_SUCCESS : EXIT_FAILURE;
     } catch (const std::exception& error) {
         // A player who started the game from the desktop sees no terminal.
         const int code = failure(error);
-        desktop::showFailure(sentenceOf(error.what()), *options);
+        desktop::showFailure(sentenceOf(error.what()), *options, reached);
         return code;
     }
 }

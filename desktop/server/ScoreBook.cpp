@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/storage/PrivateFile.h"
+#include "engine/Log.h"
 
 namespace desktop {
 namespace {
@@ -115,8 +115,7 @@ std::string playerOf(const std::string& key) {
 
 }  // namespace
 
-ScoreBook::ScoreBook(std::filesystem::path file)
-    : m_file(std::move(file)), m_database(nullptr, sqlite3_close) {}
+ScoreBook::ScoreBook(std::filesystem::path file) : m_file(std::move(file)) {}
 
 std::string ScoreBook::record(const std::string& userKey, int points) {
     const std::lock_guard lock(m_mutex);
@@ -157,20 +156,19 @@ int ScoreBook::gameCount() {
 }
 
 sqlite3* ScoreBook::database() {
-    if (m_database) return m_database.get();
+    if (m_database) return m_database->get();
 
     std::filesystem::create_directories(m_file.parent_path());
-    platform::createForOwnerOnly(m_file);
-    sqlite3* handle = nullptr;
-    const int opening = sqlite3_open_v2(m_file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    decltype(m_database) opened(handle, sqlite3_close);
-    if (opening != SQLITE_OK || sqlite3_busy_timeout(handle, BUSY_TIMEOUT_MS) != SQLITE_OK ||
-        sqlite3_exec(handle, SCHEMA, nullptr, nullptr, nullptr) != SQLITE_OK ||
-        sqlite3_exec(handle, keepingFew().c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(handle));
+    m_database.emplace(m_file, BUSY_TIMEOUT_MS, [](sqlite3* database, std::string&) {
+        int result = sqlite3_exec(database, SCHEMA, nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_exec(database, keepingFew().c_str(), nullptr, nullptr, nullptr);
+        return result;
+    });
+    if (const auto& damaged = m_database->setAside()) {
+        engine::logError("the score list was damaged; it is kept as %s", damaged->c_str());
     }
-    m_database = std::move(opened);
-    return handle;
+    return m_database->get();
 }
 
 }  // namespace desktop

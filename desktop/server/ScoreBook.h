@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "platform/storage/DatabaseFile.h"
 
 namespace desktop {
 
@@ -21,8 +20,10 @@ struct Score {
     std::time_t playedAt = 0;
 };
 
-/// The recorded games, in a database that is opened on first use. Any thread may call it.
-/// Every member throws `std::runtime_error` if the database fails.
+/// The recorded games, in a database that is opened on first use by the rules of
+/// `platform::DatabaseFile`, and again on each use until it opens. Any thread may call it. Every
+/// member throws `std::runtime_error`, with the file's name where it cannot be opened, if the
+/// database fails.
 class ScoreBook {
 public:
     /// The games that are kept: the best, and besides them the latest. Ranks are among these.
@@ -47,7 +48,7 @@ private:
 
     std::filesystem::path m_file;
     std::mutex m_mutex;
-    std::unique_ptr<sqlite3, int (*)(sqlite3*)> m_database;
+    std::optional<platform::DatabaseFile> m_database;
 };
 
 }  // namespace desktop

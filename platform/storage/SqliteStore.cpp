@@ -2,13 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
 #include "engine/Log.h"
-#include "platform/storage/PrivateFile.h"
 
 namespace platform {
 namespace {
@@ -24,6 +21,11 @@ constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(100);
 
 /// A table of another shape is refused before anything in the file is changed.
 constexpr const char* CREATE = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)";
+constexpr const char* NOT_OURS = "its table kv is not kv(key TEXT PRIMARY KEY, value): ";
+/// Each column's name, type, whether it must be given a value, and its place in the primary key.
+constexpr const char* COLUMNS =
+    "SELECT lower(name), upper(type), \"notnull\" AND dflt_value IS NULL, pk "
+    "FROM pragma_table_info('kv')";
 constexpr const char* SET_UP =
     "PRAGMA journal_mode = WAL;"
     "PRAGMA synchronous = FULL;";
@@ -33,57 +35,80 @@ constexpr const char* SET_UP =
 constexpr const char* SELECT =
     "SELECT value, CASE WHEN CAST(value AS INTEGER) = value THEN CAST(value AS INTEGER) END "
     "FROM kv WHERE key = ?1";
+/// The same for every key, which comes last.
+constexpr const char* SELECT_ALL =
+    "SELECT value, CASE WHEN CAST(value AS INTEGER) = value THEN CAST(value AS INTEGER) END, key "
+    "FROM kv";
 /// Writing the value that is there already costs no trip to the disk.
 constexpr const char* UPSERT =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2 "
     "WHERE value IS NOT ?2 OR typeof(value) IS NOT typeof(?2)";
 
-/// Only what SQLite finds to be no database, or a damaged one, and a link in the file's place.
-/// Anything else may pass, or be put right by the player, and the file is theirs.
-bool meansSettingAside(int result, const fs::path& file) {
-    const int primary = result & 0xFF;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
-           (result == SQLITE_CANTOPEN_SYMLINK && fs::is_symlink(fs::symlink_status(file)));
-}
-
-/// The file in its folder as the folder really is, so that a link above it, as with a home on
-/// another disk, is followed, while the file itself is opened without following one.
-fs::path inRealFolder(const fs::path& file) {
-    std::error_code error;
-    const fs::path folder = fs::canonical(file.has_parent_path() ? file.parent_path() : ".", error);
-    if (error) throw std::runtime_error("cannot open " + file.string() + ": " + error.message());
-    return folder / file.filename();
-}
-
-bool existsHere(const fs::path& file) { return fs::exists(fs::symlink_status(file)); }
-
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
-std::string_view textOf(sqlite3_stmt* row) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-    return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, 0))};
+std::string_view textOf(sqlite3_stmt* row, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))};
+}
+
+/// What waiting can mend: another program that holds the file, a full disk, and a fault of the
+/// disk, which may pass. A broken lock protocol is another program's doing too.
+bool passes(int result) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+           primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL;
+}
+
+/// Why the table kv cannot serve the game, if it cannot: its key must be text and the whole
+/// primary key, and each column beside key and value must fill itself.
+std::optional<std::string> columnTrouble(sqlite3_stmt* columns) {
+    bool hasKey = false;
+    bool hasValue = false;
+    std::optional<std::string> trouble;
+    while (!trouble && sqlite3_step(columns) == SQLITE_ROW) {
+        const std::string name(textOf(columns, 0));
+        const std::string type(textOf(columns, 1));
+        const bool mustBeGiven = sqlite3_column_int(columns, 2) != 0;
+        const bool inPrimaryKey = sqlite3_column_int(columns, 3) != 0;
+        if (name == "key") {
+            hasKey = true;
+            if (type != "TEXT") trouble = "its key is " + (type.empty() ? "of no type" : type);
+            if (!inPrimaryKey) trouble = "its key is not its primary key";
+        } else if (inPrimaryKey) {
+            trouble = "its primary key holds " + name;
+        } else if (name == "value") {
+            hasValue = true;
+        } else if (mustBeGiven) {
+            trouble = "its column " + name + " must be given a value, which the game has not";
+        }
+    }
+    if (!trouble && !hasKey) trouble = "it has no column key";
+    if (!trouble && !hasValue) trouble = "it has no column value";
+    return trouble;
 }
 
 using Value = SqliteStore::Value;
 using Numeral = SqliteStore::Numeral;
 
-/// The row's value, as `SELECT` gives it.
-Value valueOf(sqlite3_stmt* row) {
+/// The row's value, as `SELECT` gives it; none for a whole number beyond an int, which would
+/// otherwise be cut down, and written back so.
+std::optional<Value> valueOf(sqlite3_stmt* row) {
     using Limits = std::numeric_limits<int>;
     constexpr int AS_NUMBER = 1;
     const bool isNumber = sqlite3_column_type(row, AS_NUMBER) == SQLITE_INTEGER;
-    const auto number = static_cast<int>(std::clamp<sqlite3_int64>(
-        sqlite3_column_int64(row, AS_NUMBER), Limits::min(), Limits::max()));
+    const sqlite3_int64 whole = sqlite3_column_int64(row, AS_NUMBER);
+    if (isNumber && (whole < Limits::min() || whole > Limits::max())) return std::nullopt;
+    const auto number = static_cast<int>(whole);
     switch (sqlite3_column_type(row, 0)) {
         case SQLITE_INTEGER: return number;
         case SQLITE_FLOAT: return isNumber ? Value(number) : Value();
         case SQLITE_TEXT: {
-            std::string text(textOf(row));
+            std::string text(textOf(row, 0));
             return isNumber ? Value(Numeral{std::move(text), number}) : Value(std::move(text));
         }
-        default: return {};
+        default: return Value();
     }
 }
 
@@ -115,6 +140,12 @@ public:
     virtual void put(const std::string& key, Value value) = 0;
 };
 
+std::string outOfRange(const std::string& key) {
+    using Limits = std::numeric_limits<int>;
+    return "the value of \"" + key + "\" is a whole number beyond the game's, which run from " +
+           std::to_string(Limits::min()) + " to " + std::to_string(Limits::max());
+}
+
 }  // namespace
 
 /// The store inside the transaction that writes what waits. After the first failure it does
@@ -123,23 +154,33 @@ class SqliteStore::InFile final : public ValueStore {
 public:
     InFile(SqliteStore& store, std::vector<Write>& written) : m_store(store), m_written(written) {}
 
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_result != SQLITE_OK; }
+    /// SQLite's result code of the first failure.
+    int result() const { return m_result; }
+    /// The key whose read or write failed.
+    const std::string& failedKey() const { return m_key; }
 
     Value get(const std::string& key) override {
         Value value;
-        if (!m_failed) m_failed = !m_store.select(key, value);
+        if (!failed()) note(m_store.select(key, value), key);
         return value;
     }
     void put(const std::string& key, Value value) override {
-        if (m_failed) return;
-        m_failed = !m_store.upsert(key, value);
-        if (!m_failed) m_written.push_back({key, std::move(value)});
+        if (failed()) return;
+        note(m_store.upsert(key, value), key);
+        if (!failed()) m_written.push_back({key, std::move(value)});
     }
 
 private:
+    void note(int result, const std::string& key) {
+        m_result = result;
+        if (failed()) m_key = key;
+    }
+
     SqliteStore& m_store;
     std::vector<Write>& m_written;
-    bool m_failed = false;
+    int m_result = SQLITE_OK;
+    std::string m_key;
 };
 
 /// What a change that has to wait does to the values that the game reads meanwhile.
@@ -160,100 +201,91 @@ private:
     std::vector<std::string> m_written;
 };
 
-void SqliteStore::Close::operator()(sqlite3* database) const { sqlite3_close(database); }
-
 void SqliteStore::Close::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
-SqliteStore::SqliteStore(const fs::path& file) {
-    const fs::path real = inRealFolder(file);
-    int result = open(real);
-    if (meansSettingAside(result, real)) {
-        setAsideDamaged(real);
-        result = open(real);
-    }
-    if (result != SQLITE_OK) {
-        throw std::runtime_error("cannot open " + file.string() + ": " + reasonFor(result));
-    }
-}
+SqliteStore::SqliteStore(const fs::path& file)
+    : m_file(file, OPENING_PATIENCE_MS,
+             [this](sqlite3* database, std::string& reason) { return accept(database, reason); }) {}
 
-int SqliteStore::open(const fs::path& file) {
-    if (!createForOwnerOnly(file)) return SQLITE_CANTOPEN_SYMLINK;
-    sqlite3* database = nullptr;
-    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    m_database.reset(database);
-    // Extended, to tell a link that has taken the file's place since.
-    int result = sqlite3_extended_errcode(database);
-    if (result != SQLITE_OK) return result;
-    result = sqlite3_busy_timeout(database, OPENING_PATIENCE_MS);
-    if (result == SQLITE_OK) result = checkIntegrity();
-    if (result == SQLITE_OK) result = sqlite3_exec(database, CREATE, nullptr, nullptr, nullptr);
-    if (result == SQLITE_OK) result = prepare(SELECT, m_select);
-    if (result == SQLITE_OK) result = prepare(UPSERT, m_upsert);
-    if (result == SQLITE_OK) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
-    if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, WRITING_PATIENCE_MS);
-    return result;
-}
-
-std::string SqliteStore::reasonFor(int result) const {
-    sqlite3* database = m_database.get();
-    const std::string message = database != nullptr ? sqlite3_errmsg(database) : "";
+int SqliteStore::accept(sqlite3* database, std::string& reason) {
+    // What a first try made of a file that has been set aside since is no use.
+    m_known.clear();
+    const auto prepare = [database](const char* sql, Statement& statement) {
+        sqlite3_stmt* prepared = nullptr;
+        const int result = sqlite3_prepare_v2(database, sql, -1, &prepared, nullptr);
+        statement.reset(prepared);
+        return result;
+    };
     // Only the game's own statements can fail so, on a table that is not the game's.
-    if ((result & 0xFF) == SQLITE_ERROR) {
-        return "its table kv is not kv(key TEXT PRIMARY KEY, value): " + message;
+    const auto onOurTable = [&reason, database](int result) {
+        if ((result & 0xFF) == SQLITE_ERROR)
+            reason = NOT_OURS + std::string(sqlite3_errmsg(database));
+        return result;
+    };
+
+    Statement columns;
+    int result = onOurTable(sqlite3_exec(database, CREATE, nullptr, nullptr, nullptr));
+    if (result == SQLITE_OK) result = onOurTable(prepare(COLUMNS, columns));
+    if (result == SQLITE_OK) {
+        if (const auto trouble = columnTrouble(columns.get())) {
+            reason = NOT_OURS + *trouble;
+            return SQLITE_ERROR;
+        }
     }
-    const int systemError = database != nullptr ? sqlite3_system_errno(database) : 0;
-    if (systemError != 0) return message + " (" + std::strerror(systemError) + ")";
-    return message.empty() ? sqlite3_errstr(result) : message;
-}
+    Statement select;
+    Statement upsert;
+    Statement all;
+    if (result == SQLITE_OK) result = onOurTable(prepare(SELECT, select));
+    if (result == SQLITE_OK) result = onOurTable(prepare(UPSERT, upsert));
+    if (result == SQLITE_OK) result = onOurTable(prepare(SELECT_ALL, all));
 
-int SqliteStore::prepare(const char* sql, Statement& statement) {
-    sqlite3_stmt* prepared = nullptr;
-    const int result = sqlite3_prepare_v2(m_database.get(), sql, -1, &prepared, nullptr);
-    statement.reset(prepared);
-    return result;
-}
-
-int SqliteStore::checkIntegrity() {
-    Statement check;
-    int result = prepare("PRAGMA integrity_check(1)", check);
-    if (result == SQLITE_OK) result = sqlite3_step(check.get());
-    if (result != SQLITE_ROW) return result;
-    return textOf(check.get()) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
-}
-
-void SqliteStore::setAsideDamaged(const fs::path& file) {
-    // Closing would otherwise fold the log into the damaged file, and delete it.
-    if (m_database)
-        sqlite3_db_config(m_database.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    m_select = nullptr;
-    m_upsert = nullptr;
-    m_database = nullptr;
-
-    // A link is moved itself, and not what it points to.
-    std::string name = file.string() + ".damaged";
-    for (int number = 2; existsHere(name); ++number) {
-        name = file.string() + ".damaged-" + std::to_string(number);
+    // Every value is read now, so that one that cannot be read later is never taken for none, and
+    // before anything is changed, as a number beyond an int refuses the file.
+    while (result == SQLITE_OK && (result = sqlite3_step(all.get())) == SQLITE_ROW) {
+        const std::string key(textOf(all.get(), 2));
+        if (const auto value = valueOf(all.get())) {
+            m_known[key] = {*value, false};
+            result = SQLITE_OK;
+        } else {
+            reason = outOfRange(key);
+            result = SQLITE_RANGE;
+        }
     }
-    for (const char* suffix : {"-wal", "-shm", ""}) {
-        if (existsHere(file.string() + suffix)) fs::rename(file.string() + suffix, name + suffix);
-    }
-    m_setAside = name;
+    all = nullptr;
+    if (result == SQLITE_DONE) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, WRITING_PATIENCE_MS);
+    if (result != SQLITE_OK) return result;
+    m_select = std::move(select);
+    m_upsert = std::move(upsert);
+    return SQLITE_OK;
 }
 
-bool SqliteStore::select(const std::string& key, Value& value) {
+int SqliteStore::select(const std::string& key, Value& value) {
     sqlite3_stmt* select = m_select.get();
     bindText(select, 1, key);
-    const int result = sqlite3_step(select);
-    if (result == SQLITE_ROW) value = valueOf(select);
-    if (result == SQLITE_DONE) value = {};
+    int result = sqlite3_step(select);
+    if (result == SQLITE_ROW) {
+        const auto read = valueOf(select);
+        if (read) value = *read;
+        result = read ? SQLITE_OK : SQLITE_RANGE;
+    } else if (result == SQLITE_DONE) {
+        value = {};
+        result = SQLITE_OK;
+    }
     sqlite3_reset(select);
-    return result == SQLITE_ROW || result == SQLITE_DONE;
+    return result;
+}
+
+std::string SqliteStore::errorAt(int result, const std::string& key) const {
+    if (result == SQLITE_RANGE) return outOfRange(key);
+    return sqlite3_errmsg(m_file.get());
 }
 
 const SqliteStore::Value& SqliteStore::known(const std::string& key) {
     Known& known = m_known[key];
-    if (!known.unsaved && !select(key, known.value)) {
-        engine::logError("cannot read \"%s\": %s", key.c_str(), sqlite3_errmsg(m_database.get()));
+    if (known.unsaved) return known.value;
+    if (const int result = select(key, known.value); result != SQLITE_OK) {
+        engine::logError("cannot read \"%s\": %s", key.c_str(), errorAt(result, key).c_str());
     }
     return known.value;
 }
@@ -264,7 +296,7 @@ T SqliteStore::read(const std::string& key, const T& fallback) {
     return typed(known(key), fallback);
 }
 
-bool SqliteStore::upsert(const std::string& key, const Value& value) {
+int SqliteStore::upsert(const std::string& key, const Value& value) {
     sqlite3_stmt* upsert = m_upsert.get();
     bindText(upsert, 1, key);
     if (const int* number = std::get_if<int>(&value)) {
@@ -272,9 +304,9 @@ bool SqliteStore::upsert(const std::string& key, const Value& value) {
     } else {
         bindText(upsert, 2, std::get<std::string>(value));
     }
-    const bool written = sqlite3_step(upsert) == SQLITE_DONE;
+    const int result = sqlite3_step(upsert);
     sqlite3_reset(upsert);
-    return written;
+    return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
 void SqliteStore::write(const std::string& key, Value value) {
@@ -291,7 +323,7 @@ void SqliteStore::write(const std::string& key, Value value) {
         m_waiting.emplace_back(Write{key, value});
     }
     m_known[key] = {std::move(value), true};
-    if (!save()) engine::logError("cannot save \"%s\" yet: %s", key.c_str(), m_error.c_str());
+    if (!save()) reportUnsaved(key);
 }
 
 void SqliteStore::transact(const Change& change) {
@@ -300,34 +332,50 @@ void SqliteStore::transact(const Change& change) {
     if (save()) return;
     AsKnown asKnown(*this);
     change(asKnown);
-    for (const std::string& key : asKnown.written())
+    for (const std::string& key : asKnown.written()) reportUnsaved(key);
+}
+
+void SqliteStore::reportUnsaved(const std::string& key) const {
+    if (m_failure) {
+        engine::logError("cannot save \"%s\": %s", key.c_str(), m_error.c_str());
+    } else {
         engine::logError("cannot save \"%s\" yet: %s", key.c_str(), m_error.c_str());
+    }
 }
 
 bool SqliteStore::save() {
     m_lastTry = Clock::now();
     if (m_waiting.empty()) return true;
-    sqlite3* database = m_database.get();
+    // What could not be written then cannot be now, and all that came after it waits behind it.
+    if (m_failure) return false;
+    sqlite3* database = m_file.get();
     const auto execute = [database](const char* sql) {
-        return sqlite3_exec(database, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
     };
 
     std::vector<Write> written;
     InFile inFile(*this, written);
-    bool saved = execute("BEGIN IMMEDIATE");
-    for (auto waiting = m_waiting.begin(); saved && waiting != m_waiting.end(); ++waiting) {
+    int result = execute("BEGIN IMMEDIATE");
+    for (auto waiting = m_waiting.begin(); result == SQLITE_OK && waiting != m_waiting.end();
+         ++waiting) {
         if (const Write* plain = std::get_if<Write>(&*waiting)) {
             inFile.put(plain->key, plain->value);
         } else {
             std::get<Change> (*waiting)(inFile);
         }
-        saved = !inFile.failed();
+        result = inFile.result();
     }
-    if (saved) saved = execute("COMMIT");
-    if (!saved) {
+    if (result == SQLITE_OK) result = execute("COMMIT");
+    if (result != SQLITE_OK) {
         if (m_error.empty()) ++m_troubles;
-        m_error = sqlite3_errmsg(database);
+        m_error = errorAt(result, inFile.failedKey());
         if (sqlite3_get_autocommit(database) == 0) execute("ROLLBACK");
+        if (!passes(result)) {
+            const std::string key = inFile.failedKey();
+            m_failure = "cannot save " + (key.empty() ? "" : "\"" + key + "\" ") + "in " +
+                        m_file.path().string() + ": " + m_error;
+            if (m_tellFailure) m_tellFailure();
+        }
         return false;
     }
 
@@ -337,6 +385,16 @@ bool SqliteStore::save() {
     for (auto& [key, known] : m_known) known.unsaved = false;
     for (Write& write : written) m_known[write.key] = {std::move(write.value), false};
     return true;
+}
+
+std::optional<std::string> SqliteStore::failure() {
+    const std::scoped_lock lock(m_mutex);
+    return m_failure;
+}
+
+void SqliteStore::onFailure(std::function<void()> tell) {
+    const std::scoped_lock lock(m_mutex);
+    m_tellFailure = std::move(tell);
 }
 
 void SqliteStore::retryWaiting() {

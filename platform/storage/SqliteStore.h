@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,15 +12,17 @@
 #include <vector>
 
 #include "engine/services/KeyValueStore.h"
+#include "platform/storage/DatabaseFile.h"
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace platform {
 
 /// The key-value store as one table of a database file that only its owner can read. A read that
-/// fails gives the value known last. A write that the file does not take within a few milliseconds
-/// waits, is reported to the log, and is tried again on the next write or retry.
+/// fails gives the value known last, and every value is known from the start. A write that the file
+/// does not take within a few milliseconds, as another program holds it or the disk is full, waits,
+/// is reported to the log, and is tried again on the next write or retry. One that fails for a
+/// reason that waiting cannot mend ends all saving: see `failure`.
 class SqliteStore final : public engine::KeyValueStore {
 public:
     /// Text that SQLite turns into a whole number without loss: it reads as either.
@@ -30,14 +33,13 @@ public:
     /// Empty for a key that is unwritten, or holds something else.
     using Value = std::variant<std::monostate, int, std::string, Numeral>;
 
-    /// Creates the file if need be, following links in the folders above it. One that SQLite
-    /// finds to be no database or a damaged one, or a symbolic link, is set aside, and a new one
-    /// begun. Throws std::runtime_error, and leaves the file alone, if it cannot be opened, read or
-    /// written, or if its table is of another shape.
+    /// Opens the file by the rules of `DatabaseFile`, and reads it whole. Throws
+    /// std::runtime_error, and leaves the file alone, if it cannot be opened, read or written, if
+    /// its table is of another shape, or if it holds a whole number beyond an int's.
     explicit SqliteStore(const std::filesystem::path& file);
 
     /// Where a damaged file went, if there was one.
-    const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
+    const std::optional<std::filesystem::path>& setAside() const { return m_file.setAside(); }
 
     int getInt(const std::string& key, int fallback) override;
     std::string getString(const std::string& key, const std::string& fallback) override;
@@ -52,9 +54,16 @@ public:
     /// How many times writes have begun to wait.
     int troubles();
 
+    /// Why the file will take no more writes, if a write has failed for a reason that waiting
+    /// cannot mend: a constraint, a trigger that aborts, a read-only file, anything but a file
+    /// held by another program, a full disk or a passing fault of the disk. What waited then, and
+    /// every later write, is kept in memory only.
+    std::optional<std::string> failure();
+    /// Called once, on the thread that wrote, when writing has failed so.
+    void onFailure(std::function<void()> tell);
+
 private:
     struct Close {
-        void operator()(sqlite3* database) const;
         void operator()(sqlite3_stmt* statement) const;
     };
     using Statement = std::unique_ptr<sqlite3_stmt, Close>;
@@ -69,28 +78,29 @@ private:
     class InFile;
     class AsKnown;
 
-    /// Returns SQLite's result code.
-    int open(const std::filesystem::path& file);
-    /// Why opening failed with this result, for the player.
-    std::string reasonFor(int result) const;
-    int prepare(const char* sql, Statement& statement);
-    int checkIntegrity();
-    void setAsideDamaged(const std::filesystem::path& file);
-    /// Reads the key's value from the file: none if it has no row. Returns false, and leaves
-    /// `value` as it was, if the file cannot be read. The caller holds the mutex.
-    bool select(const std::string& key, Value& value);
+    /// Checks the table's shape, prepares the statements, and reads every value. Returns SQLite's
+    /// result code.
+    int accept(sqlite3* database, std::string& reason);
+    /// Reads the key's value from the file: none if it has no row. Returns SQLite's result code,
+    /// and leaves `value` as it was, if the file cannot be read, or holds a number beyond an int.
+    /// The caller holds the mutex.
+    int select(const std::string& key, Value& value);
     /// The value in the file, or the one that waits for it. The caller holds the mutex.
     const Value& known(const std::string& key);
     template <class T>
     T read(const std::string& key, const T& fallback);
     void write(const std::string& key, Value value);
-    /// The game writes only whole numbers and text. The caller holds the mutex.
-    bool upsert(const std::string& key, const Value& value);
+    /// The game writes only whole numbers and text. Returns SQLite's result code. The caller holds
+    /// the mutex.
+    int upsert(const std::string& key, const Value& value);
     /// Writes all that waits in one transaction. The caller holds the mutex.
     bool save();
+    /// Why the last step failed, naming the key where it was one of a key's.
+    std::string errorAt(int result, const std::string& key) const;
+    /// Logs that the key's value is not saved, and whether it will be.
+    void reportUnsaved(const std::string& key) const;
 
     std::mutex m_mutex;
-    std::unique_ptr<sqlite3, Close> m_database;
     Statement m_select;
     Statement m_upsert;
     std::map<std::string, Known> m_known;
@@ -100,7 +110,11 @@ private:
     /// Why the last try failed; empty while nothing waits.
     std::string m_error;
     int m_troubles = 0;
-    std::optional<std::filesystem::path> m_setAside;
+    std::optional<std::string> m_failure;
+    std::function<void()> m_tellFailure;
+    /// Last, as its making reads the file into the members above. Its connection closes once the
+    /// statements are finished.
+    DatabaseFile m_file;
 };
 
 }  // namespace platform

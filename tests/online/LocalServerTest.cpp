@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <netinet/tcp.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "platform/net/CurlTransport.h"
 #include "tests/online/Pictures.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/RecordedErrors.h"
 #include "tests/support/TempFolder.h"
 
 namespace online {
@@ -293,14 +296,52 @@ TEST_F(LocalServerTest, RefusesBadPostsAndStoresNothing) {
     EXPECT_TRUE(listedPoints().empty());
 }
 
-TEST_F(LocalServerTest, ADamagedDatabaseIsAnErrorNotASuccess) {
-    data.write("scores.db", std::string(4096, 'x'));
+TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServe) {
+    const fs::path file = data.path() / "scores.db";
+    const fs::path damaged = data.path() / "scores.db.damaged";
+    // Another database of the player's, which must not gain the list's tables.
+    const fs::path theirs = data.path() / "theirs.db";
+    {
+        sqlite3* database = nullptr;
+        sqlite3_open(theirs.c_str(), &database);
+        sqlite3_exec(database, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+    }
+    const std::string theirBytes = tests::contentsOf(theirs);
 
-    const HttpResponse response = submit(form("5"));
-
-    EXPECT_EQ(response.status, 500);
-    EXPECT_THAT(response.body, HasSubstr(R"("completeYn":"N")"));
-    EXPECT_EQ(visit(SCORE_LIST).status, 500);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool setAside;
+    };
+    const std::vector<Case> cases{
+        {"no database", [&] { data.write("scores.db", std::string(4096, 'x')); }, true},
+        {"a link to another database", [&] { fs::create_symlink(theirs, file); }, true},
+        {"a folder", [&] { fs::create_directory(file); }, false}};
+    for (const auto& [what, make, setAside] : cases) {
+        make();
+        const tests::RecordedErrors errors;
+        const HttpResponse response = submit(form("5"));
+        if (setAside) {
+            EXPECT_EQ(response.status, 200) << what;
+            EXPECT_THAT(listedPoints(), ElementsAre("5")) << what;
+            EXPECT_TRUE(fs::exists(fs::symlink_status(damaged))) << what;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << what;
+        } else {
+            EXPECT_EQ(response.status, 500) << what;
+            EXPECT_THAT(response.body, HasSubstr(R"("completeYn":"N")")) << what;
+            const HttpResponse list = visit(SCORE_LIST);
+            EXPECT_EQ(list.status, 500) << what;
+            EXPECT_THAT(list.body, HasSubstr("cannot be read")) << what;
+            EXPECT_THAT(errors.lines, Contains(HasSubstr(file.string()))) << what;
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(file))) << what;
+        }
+        restart();
+        for (const char* suffix : {"", "-journal", ".damaged"}) {
+            fs::remove_all(file.string() + suffix);
+        }
+    }
+    EXPECT_EQ(tests::contentsOf(theirs), theirBytes);
 }
 
 TEST_F(LocalServerTest, EveryPageRendersShowsNoKeyAndLinksToRealPages) {

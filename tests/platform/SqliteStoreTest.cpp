@@ -58,13 +58,12 @@ TEST_F(Store, KeepsValuesByTypeForItsOwnerOnly) {
             EXPECT_EQ(entry.status().permissions(), fs::perms::owner_read | fs::perms::owner_write);
         }
     }
-    execute("INSERT INTO kv VALUES('real', 3.0), ('huge', 5000000000)");
+    execute("INSERT INTO kv VALUES('real', 3.0)");
 
     SqliteStore store(file);
     EXPECT_EQ(store.getInt("number", 1), -5);
     EXPECT_EQ(store.getString(awkward, ""), awkward);
     EXPECT_EQ(store.getString("empty", "default"), "");
-    EXPECT_EQ(store.getInt("huge", 1), INT_MAX);
     EXPECT_EQ(store.getInt("unwritten", 1), 1);
     EXPECT_EQ(store.getString("number", "default"), "default");
     store.setInt("real", 3);
@@ -230,14 +229,60 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
     rlimit normal{};
     getrlimit(RLIMIT_FSIZE, &normal);
     std::signal(SIGXFSZ, SIG_IGN);
+    const auto table = [this](const std::string& sql) {
+        return
+            [this, sql] { execute((sql + "; INSERT INTO kv(key, value) VALUES('a', 1)").c_str()); };
+    };
+    std::optional<StoreLock> otherProgram;
     const std::vector<Case> cases{
-        {"a table without its key",
-         [&] {
-             execute("CREATE TABLE kv(key TEXT, value); INSERT INTO kv VALUES('now_money', 9)");
-         },
-         "table kv"},
+        {"a table without its key", table("CREATE TABLE kv(key TEXT, value)"), "table kv"},
         {"a table of other columns", [&] { execute("CREATE TABLE kv(something, other)"); },
          "table kv"},
+        {"a key of another type",
+         [&] {
+             execute(
+                 "CREATE TABLE kv(key INTEGER PRIMARY KEY, value); INSERT INTO kv VALUES(1, 2)");
+         },
+         "its key is INTEGER"},
+        {"a column that the game cannot fill",
+         [&] { execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value, note TEXT NOT NULL)"); },
+         "its column note must be given a value"},
+        {"a view",
+         [&] {
+             execute(
+                 "CREATE TABLE t(key TEXT PRIMARY KEY, value); INSERT INTO t VALUES('a', 1);"
+                 "CREATE VIEW kv AS SELECT * FROM t");
+         },
+         "table kv"},
+        {"a number beyond the game's",
+         [&] {
+             execute(
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                 "INSERT INTO kv VALUES('item1', 7), ('now_money', 3000000000)");
+         },
+         "\"now_money\" is a whole number beyond"},
+        {"a number written as text beyond the game's",
+         [&] {
+             execute(
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                 "INSERT INTO kv VALUES('now_money', '-2147483649')");
+         },
+         "\"now_money\" is a whole number beyond"},
+        {"a side file that is a link to another file",
+         [&] {
+             execute(
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA journal_mode = WAL;"
+                 "INSERT INTO kv VALUES('now_money', 54321)");
+             fs::create_symlink(folder.write("elsewhere", "somebody else's file"),
+                                file.string() + "-shm");
+         },
+         "store.db-shm is a symbolic link"},
+        {"a file that another program holds",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             otherProgram.emplace(file, "PRAGMA locking_mode = EXCLUSIVE");
+         },
+         "locked"},
         {"a folder", [&] { fs::create_directory(file); }, "Is a directory"},
         {"a pipe", [&] { mkfifo(file.c_str(), S_IRUSR | S_IWUSR); }, "not a plain file"},
         {"a disk that takes nothing more",
@@ -247,18 +292,23 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
              setrlimit(RLIMIT_FSIZE, &full);
          },
          "I/O"}};
+    // Each file's contents and mode. SQLite's side files may be left empty; they hold nothing of
+    // the player's.
     const auto listing = [this] {
-        std::map<fs::path, std::size_t> files;
-        // SQLite's side files may be left empty; they hold nothing of the player's.
+        std::map<fs::path, std::pair<std::size_t, fs::perms>> files;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             if (entry.path().filename().string().starts_with("store.db-")) continue;
-            files[entry.path().filename()] =
-                entry.is_regular_file() ? std::hash<std::string>()(contentsOf(entry.path())) : 0;
+            files[entry.path().filename()] = {
+                entry.is_regular_file() ? std::hash<std::string>()(contentsOf(entry.path())) : 0,
+                entry.status().permissions()};
         }
         return files;
     };
     for (const Case& trouble : cases) {
         trouble.make();
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            if (entry.is_regular_file()) fs::permissions(entry, fs::perms(0644));
+        }
         const auto before = listing();
         try {
             SqliteStore store(file);
@@ -268,6 +318,7 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
                 << trouble.what;
         }
         setrlimit(RLIMIT_FSIZE, &normal);
+        otherProgram.reset();
         EXPECT_EQ(listing(), before) << trouble.what;
         for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
     }
@@ -284,7 +335,8 @@ TEST_F(Store, ReadsAValueThatSqliteMakesAWholeNumberWithoutLossAsThatNumber) {
                                   {"54321.0", 54321, "?"},
                                   {"' -7 '", -7, " -7 "},
                                   {"'12.0'", 12, "12.0"},
-                                  {"5e9", INT_MAX, "?"},
+                                  {"2147483647", INT_MAX, "?"},
+                                  {"'-2147483648'", INT_MIN, "-2147483648"},
                                   {"1.5", FALLBACK, "?"},
                                   {"'1.5'", FALLBACK, "1.5"},
                                   {"'12 apples'", FALLBACK, "12 apples"},
@@ -311,12 +363,73 @@ TEST_F(Store, ReadsAValueThatSqliteMakesAWholeNumberWithoutLossAsThatNumber) {
 }
 
 TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {
+    SqliteStore(file).setString("userKey", "abc");
     SqliteStore store(file);
     store.setInt("now_money", 700);
     execute("ALTER TABLE kv RENAME TO gone");
     const RecordedErrors errors;
     EXPECT_EQ(store.getInt("now_money", 0), 700);
-    EXPECT_EQ(errors.lines.size(), 1);
+    // Known from the start, though never read before.
+    EXPECT_EQ(store.getString("userKey", ""), "abc");
+    EXPECT_EQ(errors.lines.size(), 2);
+}
+
+TEST_F(Store, PlaysOnATableWithColumnsOfAToolThatFillThemselves) {
+    execute(
+        "CREATE TABLE kv(key text PRIMARY KEY, value, note, made TEXT NOT NULL DEFAULT 'x');"
+        "INSERT INTO kv(key, value, note) VALUES('now_money', 54321, 'kept')");
+    {
+        SqliteStore store(file);
+        buy(store, "item1");
+    }
+    SqliteStore again(file);
+    EXPECT_EQ(again.getInt("now_money", 0), 53321);
+    EXPECT_EQ(again.getInt("item1", 0), 1);
+}
+
+TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* after;
+        const char* reason;
+    };
+    constexpr const char* PLAIN = "CREATE TABLE kv(key TEXT PRIMARY KEY, value)";
+    const std::vector<Case> cases{
+        {"a trigger that aborts every write", PLAIN,
+         "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'kept still'); "
+         "END; CREATE TRIGGER no_update BEFORE UPDATE ON kv BEGIN "
+         "SELECT RAISE(ABORT, 'kept still'); END",
+         "kept still"},
+        {"a check that the wallet fails",
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value CHECK(value > 54000))", "",
+         "CHECK constraint failed"},
+        {"a strict table of numbers only",
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER) STRICT", "", "cannot store TEXT"}};
+    for (const auto& [what, table, after, reason] : cases) {
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        execute(
+            (std::string(table) + "; INSERT INTO kv VALUES('now_money', 54321);" + after).c_str());
+        int told = 0;
+        {
+            SqliteStore store(file);
+            store.onFailure([&told] { ++told; });
+            const RecordedErrors errors;
+            store.setString("userKey", "abc");
+            buy(store, "item1");
+            const auto failure = store.failure();
+            ASSERT_TRUE(failure) << what;
+            EXPECT_THAT(*failure, AllOf(HasSubstr(file.string()), HasSubstr(reason))) << what;
+            EXPECT_EQ(told, 1) << what;
+            // Shown to the player, until the game stops.
+            EXPECT_EQ(store.getInt("now_money", 0), 53321) << what;
+            EXPECT_GE(store.saveWaiting(), 1) << what;
+            EXPECT_THAT(errors.lines, Contains(HasSubstr("cannot save \"now_money\": "))) << what;
+        }
+        SqliteStore again(file);
+        EXPECT_EQ(again.getInt("now_money", 0), 54321) << what;
+        EXPECT_EQ(again.getInt("item1", 0), 0) << what;
+    }
 }
 
 TEST_F(Store, TakesCallsFromSeveralThreads) {

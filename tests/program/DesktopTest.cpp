@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 
-#include "engine/MessageBox.h"
 #include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
 
@@ -46,17 +45,6 @@ private:
 
 class Desktop : public testing::Test {
 protected:
-    /// Whether a message box has come, over whatever the display shows: the game's own in its
-    /// window, or that of a failed start in a window centred on the display.
-    bool showsMessage(double seconds = 30) {
-        const engine::Color rim = engine::messageBox::RIM;
-        const std::uint32_t gold = rim.red << 16U | rim.green << 8U | rim.blue;
-        const auto rimShows = [this, gold] {
-            return display.pixels({52, 568, 1, 1}).front() == gold;
-        };
-        return eventually(rimShows, seconds);
-    }
-
     /// A folder of its own with an `xdg-open` that runs the script; the game finds it first on
     /// the PATH that this returns, followed by `rest`.
     std::string opener(const std::string& place, const std::string& script,
@@ -77,7 +65,7 @@ TEST_F(Desktop, OneCopyRunsOnADataFolderAndAKillFreesIt) {
     first.await("out singleton");
 
     Process second({PROGRAM, "--data-dir", data});
-    EXPECT_TRUE(showsMessage());
+    EXPECT_TRUE(display.showsMessage());
     VirtualDisplay::xdotool({"mousemove", "320", "568", "key", "Escape"});
     EXPECT_EQ(second.exitCode(), 1);
     EXPECT_EQ(second.output(), "morvel: another copy of Morvel is running on the data folder " +
@@ -100,7 +88,7 @@ TEST_F(Desktop, OneCopyRunsOnADataFolderAndAKillFreesIt) {
 TEST_F(Desktop, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
     const std::string below = folder.write("file", "") + "/below";
     Process shown({PROGRAM, "--data-dir", below});
-    EXPECT_TRUE(showsMessage());
+    EXPECT_TRUE(display.showsMessage());
     VirtualDisplay::click({320, 568});
     EXPECT_EQ(shown.exitCode(), 1);
 
@@ -135,9 +123,9 @@ TEST_F(Desktop, SaysSoWhenNoBrowserOpensTheStorePage) {
         if (place == "working") {
             EXPECT_TRUE(eventually([&] { return fs::exists(opened); }));
             EXPECT_EQ(contentsOf(opened), "http://store.test/details?id=com.ozzu.mmorvel\n");
-            EXPECT_FALSE(showsMessage(2));
+            EXPECT_FALSE(display.showsMessage(2));
         } else {
-            EXPECT_TRUE(showsMessage()) << place;
+            EXPECT_TRUE(display.showsMessage()) << place;
             game.await("could not open http://store.test/details");
         }
     }

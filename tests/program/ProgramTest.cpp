@@ -165,20 +165,44 @@ TEST_F(RealProgram, CarriesOnWithoutSoundAndAfterADamagedStore) {
     EXPECT_EQ(contentsOf(data / "store.db.damaged"), "this was a saved game once");
 }
 
-TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButOfAnotherShapeAndLeavesItAsItIs) {
+TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
     fs::create_directory(data);
     const fs::path file = data / "store.db";
-    for (const std::string table : {"kv(key TEXT, value)", "kv(something, other)"}) {
+    const fs::path theirs = data / "theirs";
+    constexpr auto READABLE = fs::perms(0644);
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"CREATE TABLE kv(key TEXT, value)", ": its table kv"},
+        {"CREATE TABLE kv(something, other)", ": its table kv"},
+        {"CREATE TABLE kv(key INTEGER PRIMARY KEY, value)", ": its table kv"},
+        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value, note TEXT NOT NULL)", ": its table kv"},
+        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('now_money', 3e9)",
+         ": the value of \"now_money\""},
+        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA journal_mode = WAL",
+         ": its side file store.db-shm is a symbolic link"}};
+    for (const auto& [sql, reason] : cases) {
         folder.write("data/store.db", "");
-        StoreLock(file).execute("CREATE TABLE " + table + "; INSERT INTO kv VALUES('a', 'b')");
+        StoreLock(file).execute(sql);
+        // In the last case, the side file that SQLite shares is a link to a file of the player's.
+        const bool linked = sql.ends_with("WAL");
+        if (linked)
+            fs::create_symlink(folder.write("data/theirs", "their own"), file.string() + "-shm");
+        fs::permissions(file, READABLE);
         const std::string before = contentsOf(file);
         Process game({"--unset=DISPLAY", PROGRAM, "--data-dir", data});
         EXPECT_EQ(game.exitCode(), 1);
-        EXPECT_THAT(game.output(), HasSubstr(file.string() + ": its table kv")) << table;
+        EXPECT_THAT(game.output(), HasSubstr(file.string() + reason)) << sql;
         EXPECT_EQ(std::ranges::count(game.output(), '\n'), 1) << game.output();
-        EXPECT_TRUE(contentsOf(file) == before) << table;
-        EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 2)
-            << "only the store and the lock";
+        EXPECT_TRUE(contentsOf(file) == before) << sql;
+        EXPECT_EQ(fs::status(file).permissions(), READABLE) << sql;
+        if (linked) {
+            EXPECT_EQ(contentsOf(theirs), "their own");
+        }
+        for (const auto& entry : fs::directory_iterator(data)) {
+            EXPECT_THAT(entry.path().filename().string(),
+                        testing::AnyOf("store.db", "store.db-shm", "lock", "theirs"))
+                << sql;
+        }
+        for (const char* name : {"store.db-shm", "store.db-wal", "theirs"}) fs::remove(data / name);
     }
 }
 

@@ -16,6 +16,7 @@ namespace tests {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AllOf;
 using testing::HasSubstr;
 
 constexpr engine::Vec2 LEFT_ARROW{161, 768};
@@ -112,6 +113,46 @@ TEST_F(SavingGame, BuysWhileTheStoreIsLockedAndTellsOfWhatIsNotSavedOnQuitting) 
     EXPECT_GE(values.at("item1"), 1);
     EXPECT_GE(values.at("item2"), 1);
     EXPECT_EQ(values.at("now_money"), START - 1000 * (values.at("item1") + values.at("item2")));
+}
+
+TEST_F(SavingGame, KeepsAPurchaseThatWaitsWhenTheTerminalThatStartedItCloses) {
+    RunningGame game(data);
+    game.openShop();
+    std::optional<StoreLock> otherProgram(file);
+    buy(game, LEFT_ARROW);
+    game.await("cannot save \"item1\" yet");
+    kill(game.id(), SIGHUP);
+    game.await("not saved yet");
+    otherProgram.reset();
+    game.await("saved the");
+    kill(game.id(), SIGHUP);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
+
+    const auto values = stored({"now_money", "item1"});
+    EXPECT_EQ(values.at("item1"), 1);
+    EXPECT_EQ(values.at("now_money"), START - 1000);
+}
+
+TEST_F(SavingGame, StopsAtAWriteThatCanNeverBeSavedAndSaysThatWhatItShowedIsNot) {
+    // As a tool of the player's might leave it.
+    StoreLock(file).execute(
+        "CREATE TRIGGER kept BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'kept as it is'); END");
+    RunningGame game(data);
+    game.openShop();
+    game.click(LEFT_ARROW, "touch item1");
+    game.click(PLUS, "string 0");
+    game.click(BUY, "itemCnt");
+    EXPECT_TRUE(display.showsMessage());
+    VirtualDisplay::xdotool({"search", "--name", "^Morvel has stopped$"});
+    VirtualDisplay::click({320, 568});
+    EXPECT_EQ(game.exitCode(), 1);
+    EXPECT_THAT(game.output(), AllOf(HasSubstr("morvel: cannot save"),
+                                     HasSubstr(" in " + file.string() + ": kept as it is. "),
+                                     HasSubstr("since it last saved is not saved")));
+
+    const auto values = stored({"now_money", "item1"});
+    EXPECT_EQ(values.at("item1"), 0);
+    EXPECT_EQ(values.at("now_money"), START);
 }
 
 TEST_F(SavingGame, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {

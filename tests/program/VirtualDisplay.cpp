@@ -6,6 +6,8 @@
 
 #include <regex>
 
+#include "engine/MessageBox.h"
+
 namespace tests {
 
 struct VirtualDisplay::Connection {
@@ -72,6 +74,12 @@ std::optional<engine::PixelRect> VirtualDisplay::iconBounds(const std::string& t
     }
     XFree(children);
     return bounds;
+}
+
+bool VirtualDisplay::showsMessage(double seconds) const {
+    const engine::Color rim = engine::messageBox::RIM;
+    const std::uint32_t gold = rim.red << 16U | rim.green << 8U | rim.blue;
+    return eventually([this, gold] { return pixels({52, 568, 1, 1}).front() == gold; }, seconds);
 }
 
 void VirtualDisplay::click(engine::Vec2 designPoint) {

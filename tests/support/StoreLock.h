@@ -12,9 +12,11 @@ namespace tests {
 /// another program would.
 class StoreLock {
 public:
-    explicit StoreLock(const std::filesystem::path& file) {
+    /// `setUp` runs first, outside the transaction.
+    explicit StoreLock(const std::filesystem::path& file, const std::string& setUp = "") {
         sqlite3_open_v2(file.c_str(), &m_database, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_database, 2000);
+        if (!setUp.empty()) execute(setUp);
         execute("BEGIN EXCLUSIVE");
     }
     StoreLock(const StoreLock&) = delete;

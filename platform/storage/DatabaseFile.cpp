@@ -1,0 +1,154 @@
+#include "platform/storage/DatabaseFile.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t OWNER_ONLY = S_IRUSR | S_IWUSR;
+/// SQLite's side files. It opens them by their names, following links, and writes them, and it
+/// gives them the mode of the database itself when it makes them.
+constexpr std::array<std::string_view, 3> SIDE_FILES = {"-wal", "-shm", "-journal"};
+
+/// The file in its folder as the folder really is, so that a link above it, as with a home on
+/// another disk, is followed, while the file itself is opened without following one.
+fs::path inRealFolder(const fs::path& file) {
+    std::error_code error;
+    const fs::path folder = fs::canonical(file.has_parent_path() ? file.parent_path() : ".", error);
+    if (error) throw std::runtime_error("cannot open " + file.string() + ": " + error.message());
+    return folder / file.filename();
+}
+
+bool existsHere(const fs::path& file) { return fs::exists(fs::symlink_status(file)); }
+
+/// Makes sure that the file exists, new ones for their owner alone, without changing the mode of
+/// one that is there. Returns false, and changes nothing, if the name is a symbolic link; what it
+/// points to is left alone. Throws, and changes nothing, if the file cannot be written or is not a
+/// plain one.
+bool createPlain(const fs::path& file) {
+    const int descriptor =
+        open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, OWNER_ONLY);
+    if (descriptor < 0 && errno == ELOOP) return false;
+    if (descriptor < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot write " + file.string());
+    }
+    struct stat status {};
+    const bool plain = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    close(descriptor);
+    if (!plain) throw std::runtime_error("cannot write " + file.string() + ": not a plain file");
+    return true;
+}
+
+/// SQLite would let everybody read the file, and keeps the mode that it finds. A link is left
+/// alone, and so is what it points to. The file is not opened: closing it would end the locks that
+/// SQLite holds on it in this process, all of them, and let another program write beside us.
+void keepToOwner(const fs::path& file) {
+    fchmodat(AT_FDCWD, file.c_str(), OWNER_ONLY, AT_SYMLINK_NOFOLLOW);
+}
+
+/// Only what SQLite finds to be no database, or a damaged one, and a link in the file's place.
+/// Anything else may pass, or be put right by the player, and the file is theirs.
+bool meansSettingAside(int result, const fs::path& file) {
+    const int primary = result & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB ||
+           (result == SQLITE_CANTOPEN_SYMLINK && fs::is_symlink(fs::symlink_status(file)));
+}
+
+int checkIntegrity(sqlite3* database) {
+    sqlite3_stmt* check = nullptr;
+    int result = sqlite3_prepare_v2(database, "PRAGMA integrity_check(1)", -1, &check, nullptr);
+    if (result == SQLITE_OK) result = sqlite3_step(check);
+    if (result == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        result = text != nullptr && std::string_view(text) == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
+    }
+    sqlite3_finalize(check);
+    return result;
+}
+
+}  // namespace
+
+// Closed once its statements are finished, whoever holds them.
+void DatabaseFile::Close::operator()(sqlite3* database) const { sqlite3_close_v2(database); }
+
+DatabaseFile::DatabaseFile(const fs::path& file, int patienceMs, const Check& check)
+    : m_path(inRealFolder(file)) {
+    std::string reason;
+    int result = open(patienceMs, check, reason);
+    if (meansSettingAside(result, m_path)) {
+        setAsideDamaged();
+        reason.clear();
+        result = open(patienceMs, check, reason);
+    }
+    if (result != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + file.string() + ": " +
+                                 (reason.empty() ? reasonFor(result) : reason));
+    }
+    keepToOwner(m_path);
+    for (const std::string_view suffix : SIDE_FILES)
+        keepToOwner(m_path.string() + std::string(suffix));
+}
+
+int DatabaseFile::open(int patienceMs, const Check& check, std::string& reason) {
+    for (const std::string_view suffix : SIDE_FILES) {
+        const fs::path side = m_path.string() + std::string(suffix);
+        if (fs::is_symlink(fs::symlink_status(side))) {
+            reason = "its side file " + side.filename().string() +
+                     " is a symbolic link, which SQLite would follow";
+            return SQLITE_CANTOPEN;
+        }
+    }
+    if (!createPlain(m_path)) return SQLITE_CANTOPEN_SYMLINK;
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(m_path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
+                    nullptr);
+    m_database.reset(database);
+    // Extended, to tell a link that has taken the file's place since.
+    int result = sqlite3_extended_errcode(database);
+    if (result == SQLITE_OK) result = sqlite3_busy_timeout(database, patienceMs);
+    if (result == SQLITE_OK) result = checkIntegrity(database);
+    if (result == SQLITE_OK) result = check(database, reason);
+    return result;
+}
+
+std::string DatabaseFile::reasonFor(int result) const {
+    sqlite3* database = m_database.get();
+    const std::string message = database != nullptr ? sqlite3_errmsg(database) : "";
+    const int systemError = database != nullptr ? sqlite3_system_errno(database) : 0;
+    if (systemError != 0) return message + " (" + std::strerror(systemError) + ")";
+    return message.empty() || message == "not an error" ? sqlite3_errstr(result) : message;
+}
+
+void DatabaseFile::setAsideDamaged() {
+    // Closing would otherwise fold the log into the damaged file, and delete it.
+    if (m_database)
+        sqlite3_db_config(m_database.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    m_database = nullptr;
+
+    // A link is moved itself, and not what it points to.
+    const std::string file = m_path.string();
+    std::string name = file + ".damaged";
+    for (int number = 2; existsHere(name); ++number) {
+        name = file + ".damaged-" + std::to_string(number);
+    }
+    for (const std::string_view suffix : SIDE_FILES) {
+        const std::string from = file + std::string(suffix);
+        if (existsHere(from)) fs::rename(from, name + std::string(suffix));
+    }
+    fs::rename(file, name);
+    m_setAside = name;
+}
+
+}  // namespace platform
