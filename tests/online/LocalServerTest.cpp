@@ -607,6 +607,46 @@ TEST_F(LocalServerTest, OnlyARealRecordIsCelebrated) {
     EXPECT_EQ(resultOf(900), "Top score! levelclear_5.png");
 }
 
+TEST(LoopbackServer, DecodesQueriesAndFormsStrictly) {
+    // It answers with what it has read: the path, then a line for each field.
+    const desktop::LoopbackServer server([](const desktop::WebRequest& request) {
+        std::string read = request.path;
+        for (const auto& [name, value] : request.fields) read += "\n" + name + "=" + value;
+        return desktop::WebReply{desktop::HttpStatus::Ok, "text/plain", read};
+    });
+    const std::string root = server.root();
+    const int port = std::stoi(root.substr(root.rfind(':') + 1));
+    const auto get = [&](const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
+    };
+    const std::pair<int, std::string> refused{400, "Refused.\n"};
+    const auto read = [](const std::string& what) { return std::pair(200, what); };
+    const std::vector<std::pair<std::string, std::pair<int, std::string>>> cases{
+        {get("/?a=b+c&d=%2B"), read("/\na=b c\nd=+")},
+        {get("/a+b%2Fc?x=%41"), read("/a+b/c\nx=A")},
+        {get("/?%4a=%4A%25&&b&c=d=e"), read("/\nJ=J%\nb=\nc=d=e")},
+        {get("/?x=%2541"), read("/\nx=%41")},
+        {get("/?x=%zz"), refused},
+        {get("/?x=%4"), refused},
+        {get("/?x=%"), refused},
+        {get("/?x=%4g"), refused},
+        {get("/%zz"), refused},
+        {rawPost(port, "a=b+c&x=%41"), read(std::string(SCORE_POST) + "\na=b c\nx=A")},
+        {rawPost(port, "x=%4"), refused},
+        {rawPost(port, "x=%zz&y=1"), refused},
+    };
+    for (const auto& [request, answer] : cases) {
+        Visitor visitor(port);
+        visitor.say(request);
+        const std::string reply = visitor.reply();
+        ASSERT_THAT(reply, StartsWith("HTTP/1.1 ")) << request;
+        EXPECT_EQ(
+            std::pair(std::stoi(reply.substr(9, 3)), reply.substr(reply.find("\r\n\r\n") + 4)),
+            answer)
+            << request;
+    }
+}
+
 TEST(Html, EscapesWhatFillsATemplateAndNeverExpandsIt) {
     using desktop::Html;
 
