@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -558,6 +559,41 @@ TEST_F(LocalServerTest, ItsOwnPageOpensAtOnceAndASlowVisitorIsServedBesideAFlood
     EXPECT_EQ(page.status, 200);
     // It waited for nobody's time to run out.
     EXPECT_LT(took, desktop::LoopbackServer::VISIT_TIME);
+}
+
+TEST_F(LocalServerTest, HoldsMoreThanAThousandVisitorsAtOnceUnderTheUsualLimitOfOpenFiles) {
+    // Many systems let a program open 1024 files unless it asks for more.
+    constexpr rlim_t USUAL_LIMIT = 1024;
+    // Each visit takes two of this process's descriptors, one at either end.
+    constexpr int VISITORS = 1100;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 2 * desktop::LoopbackServer::MAX_VISITS) {
+        GTEST_SKIP() << "the system lets a program open no more than " << limit.rlim_max
+                     << " files";
+    }
+    const rlimit before = limit;
+    limit.rlim_cur = USUAL_LIMIT;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    restart();
+
+    std::vector<std::unique_ptr<Visitor>> visitors;
+    for (int visitor = 0; visitor < VISITORS; ++visitor) {
+        visitors.push_back(std::make_unique<Visitor>(port()));
+    }
+    const std::string request = "GET / HTTP/1.1\r\n" + hostLine(port()) + "\r\n";
+    // Asked twice on each connection, so that none can have been hung up on to make room.
+    constexpr int ROUNDS = 2;
+    int served = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        for (const auto& visitor : visitors) visitor->say(request);
+        for (const auto& visitor : visitors) served += visitor->nextStatus() == 200;
+    }
+    visitors.clear();
+    server.reset();
+    setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(served, ROUNDS * VISITORS);
 }
 
 TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
