@@ -119,11 +119,10 @@ TEST(AsAPlayer, ThePageProgramLaysOutPagesAndKeepsToItsRules) {
               environmentWith({"HOME=" + home.string(), "TMPDIR=" + folder.path().string(),
                                "MORVEL_PAGE_PROGRAM=" + page.string()}));
 
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
-    EXPECT_NE(run.output.find("[==========] " + std::to_string(pageTestCount()) + " tests from " +
-                              std::to_string(PAGE_SUITES.size()) + " test suites ran."),
-              std::string::npos)
-        << run.output;
+    const bool passed = WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+    const std::string allRan = "[==========] " + std::to_string(pageTestCount()) + " tests from " +
+                               std::to_string(PAGE_SUITES.size()) + " test suites ran.";
+    EXPECT_TRUE(passed && run.output.find(allRan) != std::string::npos) << run.output;
 }
 
 }  // namespace
