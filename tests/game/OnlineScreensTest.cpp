@@ -75,7 +75,7 @@ TEST_F(ScorePost, AnythingElseLeavesTheScreenAndTheKeyAsTheyWere) {
 TEST_F(ScorePost, AKeyTooLongOrWithControlCharactersLeavesTheOldOne) {
     const std::string longest(256, 'k');
     const std::vector<std::pair<std::string, std::string>> cases{
-        {longest + "k", "old"}, {"a\\nb", "old"},     {"a\\u0000b", "old"},
+        {longest + "k", "old"}, {"a\\nb", "old"},     {"a\\tb", "old"},  {"a\\u0000b", "old"},
         {"a\\u007fb", "old"},   {"a\\u0085b", "old"}, {longest, longest}};
     for (const auto& [key, stored] : cases) {
         store.setString("userKey", "old");

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <netinet/tcp.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -601,6 +602,41 @@ TEST_F(LocalServerTest, ItsOwnPageOpensAtOnceAndASlowVisitorIsServedBesideAFlood
     EXPECT_LT(took, desktop::LoopbackServer::VISIT_TIME);
 }
 
+TEST_F(LocalServerTest, HoldsMoreThanAThousandVisitorsAtOnceUnderTheUsualLimitOfOpenFiles) {
+    // Many systems let a program open 1024 files unless it asks for more.
+    constexpr rlim_t USUAL_LIMIT = 1024;
+    // Each visit takes two of this process's descriptors, one at either end.
+    constexpr int VISITORS = 1100;
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max < 2 * desktop::LoopbackServer::MAX_VISITS) {
+        GTEST_SKIP() << "the system lets a program open no more than " << limit.rlim_max
+                     << " files";
+    }
+    const rlimit before = limit;
+    limit.rlim_cur = USUAL_LIMIT;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    restart();
+
+    std::vector<std::unique_ptr<Visitor>> visitors;
+    for (int visitor = 0; visitor < VISITORS; ++visitor) {
+        visitors.push_back(std::make_unique<Visitor>(port()));
+    }
+    const std::string request = "GET / HTTP/1.1\r\n" + hostLine(port()) + "\r\n";
+    // Asked twice on each connection, so that none can have been hung up on to make room.
+    constexpr int ROUNDS = 2;
+    int served = 0;
+    for (int round = 0; round < ROUNDS; ++round) {
+        for (const auto& visitor : visitors) visitor->say(request);
+        for (const auto& visitor : visitors) served += visitor->nextStatus() == 200;
+    }
+    visitors.clear();
+    server.reset();
+    setrlimit(RLIMIT_NOFILE, &before);
+
+    EXPECT_EQ(served, ROUNDS * VISITORS);
+}
+
 TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
     const std::string body = form("5");
     const std::string request = rawPost(port(), body, "Expect: 100-continue\r\n");
@@ -646,6 +682,46 @@ TEST_F(LocalServerTest, OnlyARealRecordIsCelebrated) {
     EXPECT_EQ(resultOf(500), "Top score! levelclear_5.png");
     EXPECT_EQ(resultOf(200), "Your score icon.png");
     EXPECT_EQ(resultOf(900), "Top score! levelclear_5.png");
+}
+
+TEST(LoopbackServer, DecodesQueriesAndFormsStrictly) {
+    // It answers with what it has read: the path, then a line for each field.
+    const desktop::LoopbackServer server([](const desktop::WebRequest& request) {
+        std::string read = request.path;
+        for (const auto& [name, value] : request.fields) read += "\n" + name + "=" + value;
+        return desktop::WebReply{desktop::HttpStatus::Ok, "text/plain", read};
+    });
+    const std::string root = server.root();
+    const int port = std::stoi(root.substr(root.rfind(':') + 1));
+    const auto get = [&](const std::string& target) {
+        return "GET " + target + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
+    };
+    const std::pair<int, std::string> refused{400, "Refused.\n"};
+    const auto read = [](const std::string& what) { return std::pair(200, what); };
+    const std::vector<std::pair<std::string, std::pair<int, std::string>>> cases{
+        {get("/?a=b+c&d=%2B"), read("/\na=b c\nd=+")},
+        {get("/a+b%2Fc?x=%41"), read("/a+b/c\nx=A")},
+        {get("/?%4a=%4A%25&&b&c=d=e"), read("/\nJ=J%\nb=\nc=d=e")},
+        {get("/?x=%2541"), read("/\nx=%41")},
+        {get("/?x=%zz"), refused},
+        {get("/?x=%4"), refused},
+        {get("/?x=%"), refused},
+        {get("/?x=%4g"), refused},
+        {get("/%zz"), refused},
+        {rawPost(port, "a=b+c&x=%41"), read(std::string(SCORE_POST) + "\na=b c\nx=A")},
+        {rawPost(port, "x=%4"), refused},
+        {rawPost(port, "x=%zz&y=1"), refused},
+    };
+    for (const auto& [request, answer] : cases) {
+        Visitor visitor(port);
+        visitor.say(request);
+        const std::string reply = visitor.reply();
+        ASSERT_THAT(reply, StartsWith("HTTP/1.1 ")) << request;
+        EXPECT_EQ(
+            std::pair(std::stoi(reply.substr(9, 3)), reply.substr(reply.find("\r\n\r\n") + 4)),
+            answer)
+            << request;
+    }
 }
 
 TEST(Html, EscapesWhatFillsATemplateAndNeverExpandsIt) {

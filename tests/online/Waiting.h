@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/services/HttpTransport.h"
@@ -19,7 +21,13 @@ constexpr std::chrono::hours NEVER{1};
 
 constexpr int VIEW_WIDTH = 640;
 constexpr int VIEW_HEIGHT = 909;
-constexpr const char* PAGE_PROGRAM = MORVEL_BUILD_DIR "/morvel-page";
+/// The page program that was built with the tests, or the copy that `MORVEL_PAGE_PROGRAM` names
+/// for a run as a user who cannot reach the build's folder.
+inline const std::string PAGE_PROGRAM_FILE = [] {
+    const char* copy = std::getenv("MORVEL_PAGE_PROGRAM");
+    return std::string(copy != nullptr ? copy : MORVEL_BUILD_DIR "/morvel-page");
+}();
+inline const char* const PAGE_PROGRAM = PAGE_PROGRAM_FILE.c_str();
 
 /// A value that another thread will hand to `receiver()`.
 template <typename T>

@@ -211,6 +211,7 @@ TEST_F(RealProgram, GivesTheWindowAnIconOfAnySizeInTheMeasureThatTheWindowSystem
     fs::create_directory(icons);
     const std::vector<std::pair<engine::PixelRect, engine::PixelRect>> cases{
         {{0, 0, 2048, 2048}, {0, 0, 256, 256}},
+        {{0, 0, 384, 384}, {0, 0, 256, 256}},
         {{0, 0, 4096, 512}, {0, 0, 256, 32}},
         {{0, 0, 48, 64}, {0, 0, 48, 64}}};
     for (const auto& [picture, icon] : cases) {
