@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -245,6 +246,78 @@ TEST(PageProcessRenderer, EachLimitEndsAHostilePage) {
     EXPECT_FALSE(render(server.url("/colspan"), {.wallTime = NEVER, .cpuTime = NEVER}));
     EXPECT_FALSE(render(server.url("/silent"), {.wallTime = 100ms}));
     EXPECT_TRUE(hasNoChildProcess());
+}
+
+TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
+    constexpr int SIDE = 10;
+    constexpr std::size_t MIB = 1 << 20;
+    constexpr std::size_t UNBOUNDED = std::numeric_limits<std::size_t>::max();
+    const std::string redPicture = squarePicture(Format::Png, SIDE, RED);
+    const std::string red = reply(redPicture, "image/png");
+    // Each address is a part of its own, though the server answers all alike.
+    const auto pictures = [](const std::string& path, int count) {
+        std::string tags;
+        for (int number = 0; number < count; ++number) {
+            tags += "<img src='" + path + "?" + std::to_string(number) + "'>";
+        }
+        return tags;
+    };
+    // A server of another kind, whom a redirect names: it hangs up on any visitor.
+    std::atomic<int> visitsElsewhere = 0;
+    const TestServer elsewhere([&visitsElsewhere](int /*socket*/) { ++visitsElsewhere; });
+
+    struct Case {
+        const char* what;
+        TestServer::Replies replies;
+        bool laidOut = true;
+        int redSquares = 0;  ///< The red pictures that are drawn.
+        std::size_t mostRequests = UNBOUNDED;
+        std::size_t mostBytesSent = UNBOUNDED;
+    };
+    const std::vector<Case> cases{
+        {.what = "more than 64 parts",
+         .replies = {{"/", html(pictures("red.png", 70))}, {"/red.png", red}},
+         .redSquares = 64,
+         .mostRequests = 1 + 64},
+        // Only the size of the large parts counts. Those under way when the allowance runs out are
+        // cut off, and no more begin: beside the page and the small picture, the server is asked
+        // for the ten that fit whole, and for one more on each of the four connections it is given.
+        {.what = "more than 32 MiB of parts in all",
+         .replies = {{"/", html(pictures("red.png", 1) + pictures("large.png", 63))},
+                     {"/red.png", red},
+                     {"/large.png", reply(std::string(3 * MIB, 'x'), "image/png")}},
+         .redSquares = 1,
+         .mostRequests = 1 + 1 + 10 + 4,
+         .mostBytesSent = 40 * MIB},
+        {.what = "a part with an error status",
+         .replies = {{"/", html("<img src=399.png><img src=400.png><img src=500.png>")},
+                     {"/399.png", reply(redPicture, "image/png", 399)},
+                     {"/400.png", reply(redPicture, "image/png", 400)},
+                     {"/500.png", reply(redPicture, "image/png", 500)}},
+         .redSquares = 1},
+        {.what = "a page beyond 2 MiB",
+         .replies = {{"/", html(std::string(16 * MIB, ' '))}},
+         .laidOut = false,
+         .mostBytesSent = 6 * MIB},
+        {.what = "a page that leads to another scheme",
+         .replies = {{"/", redirect(elsewhere.url("/", "ftp"))}},
+         .laidOut = false},
+        {.what = "a part that leads to another scheme",
+         .replies = {{"/", html("<img src=moved.png>")},
+                     {"/moved.png", redirect(elsewhere.url("/red.png", "ftp"))}}},
+    };
+    for (const Case& each : cases) {
+        visitsElsewhere = 0;
+        TestServer server(each.replies);
+        const std::optional<Page> page = render(server.url("/"));
+        EXPECT_EQ(page.has_value(), each.laidOut) << each.what;
+        if (page) {
+            EXPECT_EQ(count(*page, RED), each.redSquares * SIDE * SIDE) << each.what;
+        }
+        EXPECT_LE(server.targets().size(), each.mostRequests) << each.what;
+        EXPECT_LE(server.sent(), each.mostBytesSent) << each.what;
+        EXPECT_EQ(visitsElsewhere, 0) << each.what;
+    }
 }
 
 TEST(PageProcessRenderer, ThePageProgramWorksWithoutPrivilegesUnderAFilter) {
