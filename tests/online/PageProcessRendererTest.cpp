@@ -255,10 +255,10 @@ TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
     const std::string redPicture = squarePicture(Format::Png, SIDE, RED);
     const std::string red = reply(redPicture, "image/png");
     // Each address is a part of its own, though the server answers all alike.
-    const auto pictures = [](const std::string& path, int count) {
+    const auto numbered = [](const std::string& tag, const std::string& path, int count) {
         std::string tags;
         for (int number = 0; number < count; ++number) {
-            tags += "<img src='" + path + "?" + std::to_string(number) + "'>";
+            tags += "<" + tag + "='" + path + "?" + std::to_string(number) + "'>";
         }
         return tags;
     };
@@ -276,18 +276,26 @@ TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
     };
     const std::vector<Case> cases{
         {.what = "more than 64 parts",
-         .replies = {{"/", html(pictures("red.png", 70))}, {"/red.png", red}},
+         .replies = {{"/", html(numbered("img src", "red.png", 70))}, {"/red.png", red}},
          .redSquares = 64,
          .mostRequests = 1 + 64},
         // Only the size of the large parts counts. Those under way when the allowance runs out are
         // cut off, and no more begin: beside the page and the small picture, the server is asked
         // for the ten that fit whole, and for one more on each of the four connections it is given.
         {.what = "more than 32 MiB of parts in all",
-         .replies = {{"/", html(pictures("red.png", 1) + pictures("large.png", 63))},
+         .replies = {{"/", html(numbered("img src", "red.png", 1) +
+                                numbered("img src", "large.png", 63))},
                      {"/red.png", red},
                      {"/large.png", reply(std::string(3 * MIB, 'x'), "image/png")}},
          .redSquares = 1,
          .mostRequests = 1 + 1 + 10 + 4,
+         .mostBytesSent = 40 * MIB},
+        // A stylesheet is asked for once the one before it has come: the eleventh is cut off, and
+        // the last is asked for when the allowance has run out.
+        {.what = "more than 32 MiB of stylesheets, which are asked for one by one",
+         .replies = {{"/", html(numbered("link rel=stylesheet href", "large.css", 12))},
+                     {"/large.css", reply("/*" + std::string(3 * MIB, 'x') + "*/", "text/css")}},
+         .mostRequests = 1 + 11,
          .mostBytesSent = 40 * MIB},
         {.what = "a part with an error status",
          .replies = {{"/", html("<img src=399.png><img src=400.png><img src=500.png>")},
