@@ -30,6 +30,9 @@ bool isPage(const TransferResult& result) {
 
 }  // namespace
 
+PageFetcher::PageFetcher(int socket, Clock::time_point deadline)
+    : m_socket(socket), m_deadline(deadline), m_partBytes(MAX_BYTES_OF_PARTS) {}
+
 bool PageFetcher::fetchPage(PageOrder& order) {
     const TransferLimits limits{.totalTime = left(Clock::now() + TIME_FOR_PAGE),
                                 .bodyBytes = PageChannel::MAX_DOCUMENT_BYTES};
@@ -66,17 +69,16 @@ void PageFetcher::prefetch(const std::string& url) {
     std::optional<std::string>& bytes = part->second;
 
     const auto time = left(m_partsDeadline);
-    if (m_parts.size() > MAX_PARTS || time <= 0ms) {
+    if (m_parts.size() > MAX_PARTS || time <= 0ms || m_partBytes.spent()) {
         bytes.emplace();
         return;
     }
-    const TransferLimits limits{.totalTime = time, .bodyBytes = PageChannel::MAX_PART_BYTES};
-    m_pool.add(get(url), limits, [this, &bytes](TransferResult result) {
+    const TransferLimits limits{
+        .totalTime = time, .bodyBytes = PageChannel::MAX_PART_BYTES, .sharedBytes = &m_partBytes};
+    m_pool.add(get(url), limits, [&bytes](TransferResult result) {
         engine::HttpResponse& response = result.response;
-        const bool usable = response.status < FIRST_ERROR_STATUS &&
-                            m_partBytes + response.body.size() <= MAX_BYTES_OF_PARTS;
-        bytes = usable ? std::move(response.body) : std::string();
-        m_partBytes += bytes->size();
+        // A part that was cut off has no body.
+        bytes = response.status < FIRST_ERROR_STATUS ? std::move(response.body) : std::string();
     });
 }
 
@@ -89,13 +91,20 @@ const std::string& PageFetcher::part(const std::string& url) {
 
 void PageFetcher::awaitSocket() {
     // With nothing under way, the channel waits for the socket, and knows the deadline.
-    while (!m_pool.empty() && !m_pool.advance(m_socket)) continue;
+    while (!m_pool.empty() && !step()) continue;
 }
 
 void PageFetcher::advance() {
-    if (m_pool.advance(m_socket)) {
+    if (step()) {
         throw std::runtime_error("the page program spoke out of turn, or the load was abandoned");
     }
+}
+
+bool PageFetcher::step() {
+    const bool spoken = m_pool.advance(m_socket);
+    // Only parts draw on the allowance, so what is still under way then is parts.
+    if (m_partBytes.spent()) m_pool.endAll();
+    return spoken;
 }
 
 std::chrono::milliseconds PageFetcher::left(Clock::time_point end) const {

@@ -23,7 +23,9 @@ std::string directHosts() {
 }  // namespace
 
 Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
-    : m_maxBodyBytes(limits.bodyBytes), m_handle(curl_easy_init(), curl_easy_cleanup) {
+    : m_maxBodyBytes(limits.bodyBytes),
+      m_sharedBytes(limits.sharedBytes),
+      m_handle(curl_easy_init(), curl_easy_cleanup) {
     if (!m_handle) throw std::bad_alloc();
     m_response.request = std::move(request);
     const engine::HttpRequest& sent = m_response.request;
@@ -70,7 +72,10 @@ TransferResult Transfer::finish(CURLcode code) {
 std::size_t Transfer::receive(char* bytes, std::size_t size, std::size_t count, void* transfer) {
     auto& self = *static_cast<Transfer*>(transfer);
     const std::size_t length = size * count;
-    if (self.m_response.body.size() + length > self.m_maxBodyBytes) return CURL_WRITEFUNC_ERROR;
+    if (self.m_response.body.size() + length > self.m_maxBodyBytes ||
+        (self.m_sharedBytes != nullptr && !self.m_sharedBytes->take(length))) {
+        return CURL_WRITEFUNC_ERROR;
+    }
     self.m_response.body.append(bytes, length);
     return length;
 }

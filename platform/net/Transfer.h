@@ -35,6 +35,7 @@ private:
 
     engine::HttpResponse m_response;
     std::size_t m_maxBodyBytes;
+    ByteAllowance* m_sharedBytes;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_handle;
 };
 

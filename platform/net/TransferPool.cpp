@@ -50,6 +50,13 @@ bool TransferPool::advance(int watched) {
     return extra.revents != 0;
 }
 
+void TransferPool::endAll() {
+    for (auto& [handle, running] : std::exchange(m_running, {})) {
+        curl_multi_remove_handle(m_multi, handle);
+        running.done(running.transfer->finish(CURLE_ABORTED_BY_CALLBACK));
+    }
+}
+
 void TransferPool::wake() { curl_multi_wakeup(m_multi); }
 
 }  // namespace platform

@@ -25,6 +25,9 @@ public:
     /// the work, and reports what has ended. True if `watched` is ready.
     bool advance(int watched = -1);
 
+    /// Ends every transfer under way or waiting to start, and reports each as one that failed.
+    void endAll();
+
     /// Cuts short the current or next sleep. The one member that any thread may call.
     void wake();
 

@@ -44,8 +44,11 @@ constexpr std::array FREE_CALLS{
     // Threads, and the waits between them.
     "futex", "set_robust_list", "rseq", "gettid", "sched_yield", "sched_getaffinity", "nanosleep",
     "clock_nanosleep", "clock_gettime", "clock_getres", "gettimeofday",
-    // Signals to itself, and its own ends.
-    "rt_sigprocmask", "rt_sigaction", "rt_sigreturn", "sigaltstack", "exit", "exit_group",
+    // Signals to itself, and its own ends. A wait that a stop and a continue interrupted, as
+    // Ctrl-Z and `fg` do to the game's process group, goes on through `restart_syscall`, which
+    // resumes only a call that was let through before.
+    "rt_sigprocmask", "rt_sigaction", "rt_sigreturn", "sigaltstack", "restart_syscall", "exit",
+    "exit_group",
     // Questions that change nothing.
     "getpid", "getppid", "getuid", "geteuid", "getgid", "getegid", "getrandom", "sysinfo", "uname",
     "getrusage"};

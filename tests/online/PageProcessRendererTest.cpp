@@ -1,14 +1,20 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <span>
 #include <sstream>
+#include <thread>
 
 #include "platform/net/PageChannel.h"
 #include "tests/online/Pictures.h"
@@ -59,31 +65,61 @@ std::string repeated(const std::string& text, int times) {
     return all;
 }
 
+/// Asks until the answer is yes, or patience runs out.
+bool soon(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + PATIENCE;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
 bool hasNoChildProcess() { return waitpid(-1, nullptr, WNOHANG) < 0; }
+
+/// What `/proc/<id>/stat` says of a process after its name: its state ('S' asleep, 'T' stopped),
+/// its parent and so on; nothing once it has gone.
+std::istringstream statOf(pid_t process) {
+    std::string line;
+    std::getline(std::ifstream("/proc/" + std::to_string(process) + "/stat"), line);
+    const std::size_t nameEnd = line.rfind(") ");
+    return std::istringstream(nameEnd != std::string::npos ? line.substr(nameEnd + 2) : "");
+}
+
+char stateOf(pid_t process) {
+    char state = 0;
+    statOf(process) >> state;
+    return state;
+}
+
+/// Our one page program, or 0 if none runs.
+pid_t pageProgram() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const pid_t process = std::atoi(entry.path().filename().c_str());
+        std::string line;
+        std::getline(std::ifstream(entry.path() / "stat"), line);
+        if (process == 0 || line.find("(morvel-page) ") == std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        statOf(process) >> state >> parent;
+        if (parent == getpid()) return process;
+    }
+    return 0;
+}
 
 /// What the kernel says of our one page program: "NoNewPrivs:\t1" and such, one a line.
 std::string statusOfPageProgram(const std::vector<std::string>& fields) {
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string line;
-        std::getline(std::ifstream(entry.path() / "stat"), line);
-        const std::size_t nameEnd = line.find("(morvel-page) ");
-        if (nameEnd == std::string::npos) continue;
-        std::istringstream rest(line.substr(line.rfind(") ") + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent != getpid()) continue;
-
-        std::string status;
-        std::ifstream file(entry.path() / "status");
-        while (std::getline(file, line)) {
-            for (const std::string& field : fields) {
-                if (line.starts_with(field + ":")) status += line + "\n";
-            }
+    const pid_t program = pageProgram();
+    if (program == 0) return "";
+    std::string status;
+    std::string line;
+    std::ifstream file("/proc/" + std::to_string(program) + "/status");
+    while (std::getline(file, line)) {
+        for (const std::string& field : fields) {
+            if (line.starts_with(field + ":")) status += line + "\n";
         }
-        return status;
     }
-    return "";
+    return status;
 }
 
 TEST(PageProcessRenderer, PaintsTextTablesAndColoursFromAStylesheet) {
@@ -212,6 +248,86 @@ TEST(PageProcessRenderer, EachLimitEndsAHostilePage) {
     EXPECT_TRUE(hasNoChildProcess());
 }
 
+TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
+    constexpr int SIDE = 10;
+    constexpr std::size_t MIB = 1 << 20;
+    constexpr std::size_t UNBOUNDED = std::numeric_limits<std::size_t>::max();
+    const std::string redPicture = squarePicture(Format::Png, SIDE, RED);
+    const std::string red = reply(redPicture, "image/png");
+    // Each address is a part of its own, though the server answers all alike.
+    const auto numbered = [](const std::string& tag, const std::string& path, int count) {
+        std::string tags;
+        for (int number = 0; number < count; ++number) {
+            tags += "<" + tag + "='" + path + "?" + std::to_string(number) + "'>";
+        }
+        return tags;
+    };
+    // A server of another kind, whom a redirect names: it hangs up on any visitor.
+    std::atomic<int> visitsElsewhere = 0;
+    const TestServer elsewhere([&visitsElsewhere](int /*socket*/) { ++visitsElsewhere; });
+
+    struct Case {
+        const char* what;
+        TestServer::Replies replies;
+        bool laidOut = true;
+        int redSquares = 0;  ///< The red pictures that are drawn.
+        std::size_t mostRequests = UNBOUNDED;
+        std::size_t mostBytesSent = UNBOUNDED;
+    };
+    const std::vector<Case> cases{
+        {.what = "more than 64 parts",
+         .replies = {{"/", html(numbered("img src", "red.png", 70))}, {"/red.png", red}},
+         .redSquares = 64,
+         .mostRequests = 1 + 64},
+        // Only the size of the large parts counts. Those under way when the allowance runs out are
+        // cut off, and no more begin: beside the page and the small picture, the server is asked
+        // for the ten that fit whole, and for one more on each of the four connections it is given.
+        {.what = "more than 32 MiB of parts in all",
+         .replies = {{"/", html(numbered("img src", "red.png", 1) +
+                                numbered("img src", "large.png", 63))},
+                     {"/red.png", red},
+                     {"/large.png", reply(std::string(3 * MIB, 'x'), "image/png")}},
+         .redSquares = 1,
+         .mostRequests = 1 + 1 + 10 + 4,
+         .mostBytesSent = 40 * MIB},
+        // A stylesheet is asked for once the one before it has come: the eleventh is cut off, and
+        // the last is asked for when the allowance has run out.
+        {.what = "more than 32 MiB of stylesheets, which are asked for one by one",
+         .replies = {{"/", html(numbered("link rel=stylesheet href", "large.css", 12))},
+                     {"/large.css", reply("/*" + std::string(3 * MIB, 'x') + "*/", "text/css")}},
+         .mostRequests = 1 + 11,
+         .mostBytesSent = 40 * MIB},
+        {.what = "a part with an error status",
+         .replies = {{"/", html("<img src=399.png><img src=400.png><img src=500.png>")},
+                     {"/399.png", reply(redPicture, "image/png", 399)},
+                     {"/400.png", reply(redPicture, "image/png", 400)},
+                     {"/500.png", reply(redPicture, "image/png", 500)}},
+         .redSquares = 1},
+        {.what = "a page beyond 2 MiB",
+         .replies = {{"/", html(std::string(16 * MIB, ' '))}},
+         .laidOut = false,
+         .mostBytesSent = 6 * MIB},
+        {.what = "a page that leads to another scheme",
+         .replies = {{"/", redirect(elsewhere.url("/", "ftp"))}},
+         .laidOut = false},
+        {.what = "a part that leads to another scheme",
+         .replies = {{"/", html("<img src=moved.png>")},
+                     {"/moved.png", redirect(elsewhere.url("/red.png", "ftp"))}}},
+    };
+    for (const Case& each : cases) {
+        visitsElsewhere = 0;
+        TestServer server(each.replies);
+        const std::optional<Page> page = render(server.url("/"));
+        EXPECT_EQ(page.has_value(), each.laidOut) << each.what;
+        if (page) {
+            EXPECT_EQ(count(*page, RED), each.redSquares * SIDE * SIDE) << each.what;
+        }
+        EXPECT_LE(server.targets().size(), each.mostRequests) << each.what;
+        EXPECT_LE(server.sent(), each.mostBytesSent) << each.what;
+        EXPECT_EQ(visitsElsewhere, 0) << each.what;
+    }
+}
+
 TEST(PageProcessRenderer, ThePageProgramWorksWithoutPrivilegesUnderAFilter) {
     TestServer server({{"/", html("<link rel=stylesheet href=silent.css>")}});
     const Awaited<std::optional<Page>> page;
@@ -220,6 +336,39 @@ TEST(PageProcessRenderer, ThePageProgramWorksWithoutPrivilegesUnderAFilter) {
     server.awaitRequest("/silent.css");
 
     EXPECT_EQ(statusOfPageProgram({"NoNewPrivs", "Seccomp"}), "NoNewPrivs:\t1\nSeccomp:\t2\n");
+}
+
+TEST(PageProcessRenderer, ThePageProgramGoesOnAfterBeingStoppedAndContinued) {
+    // The stylesheet comes once the program has been stopped and continued while it waited for it.
+    std::atomic<bool> asked = false;
+    std::promise<void> release;
+    TestServer late([&asked, released = release.get_future().share()](int socket) {
+        std::string head;
+        for (char byte = 0; !head.ends_with("\r\n\r\n") && recv(socket, &byte, 1, 0) == 1;) {
+            head += byte;
+        }
+        asked = true;
+        released.wait_for(PATIENCE);
+        const std::string answer = reply("html { background: red }", "text/css");
+        send(socket, answer.data(), answer.size(), MSG_NOSIGNAL);
+    });
+    const TestServer server({{"/", html("<link rel=stylesheet href=" + late.url("/a.css") + ">")}});
+    Awaited<std::optional<Page>> page;
+    const auto load = platform::PageProcessRenderer(PAGE_PROGRAM)
+                          .load(server.url("/"), VIEW_WIDTH, VIEW_HEIGHT, page.receiver());
+    pid_t program = 0;
+    ASSERT_TRUE(soon([&] { return asked && (program = pageProgram()) != 0; }));
+    ASSERT_TRUE(soon([&] { return stateOf(program) == 'S'; })) << "it does not wait";
+
+    // As Ctrl-Z and `fg` do to the game's process group.
+    kill(program, SIGSTOP);
+    EXPECT_TRUE(soon([&] { return stateOf(program) == 'T'; }));
+    kill(program, SIGCONT);
+    release.set_value();
+
+    const std::optional<Page> laidOut = page.get();
+    ASSERT_TRUE(laidOut);
+    EXPECT_EQ(count(*laidOut, RED), VIEW_WIDTH * VIEW_HEIGHT);
 }
 
 TEST(PageProcessRenderer, ALoadHoldsNoneOfOurDescriptorsAndCanBeAbandoned) {

@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 
 namespace online {
 namespace {
+
+constexpr int SEND_PIECE = 64 << 10;
 
 /// False once the other end has hung up.
 bool readMore(int socket, std::string& text) {
@@ -46,6 +49,9 @@ TestServer::TestServer(Conversation conversation)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     auto* general = reinterpret_cast<sockaddr*>(&address);
+    // Its visitors' sockets take this on, so that what it counts as sent is little more than what
+    // they have been given.
+    setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &SEND_PIECE, sizeof SEND_PIECE);
     if (bind(m_socket, general, size) != 0 || listen(m_socket, SOMAXCONN) != 0 ||
         getsockname(m_socket, general, &size) != 0) {
         throw std::runtime_error("cannot open a port");
@@ -106,7 +112,16 @@ void TestServer::answer(int socket, const Replies& replies) {
     m_requested.notify_all();
 
     if (const auto found = replies.find(path); found != replies.end()) {
-        send(socket, found->second.data(), found->second.size(), MSG_NOSIGNAL);
+        // A piece at a time, so that what a client that hangs up has spared it is counted.
+        const std::string& bytes = found->second;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t moved =
+                send(socket, bytes.data() + at,
+                     std::min<std::size_t>(bytes.size() - at, SEND_PIECE), MSG_NOSIGNAL);
+            if (moved <= 0) break;
+            at += moved;
+            m_sent += moved;
+        }
     } else {
         while (readMore(socket, request)) continue;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -27,6 +28,8 @@ public:
     std::string awaitRequest(const std::string& path);
     /// The path and query of each request so far, in the order asked.
     std::vector<std::string> targets();
+    /// The bytes of all its answers so far that the kernel has taken to send.
+    [[nodiscard]] std::size_t sent() const { return m_sent; }
 
 private:
     void acceptAll(const std::stop_token& stop, const Conversation& conversation) const;
@@ -38,6 +41,7 @@ private:
     std::condition_variable m_requested;
     std::map<std::string, std::string> m_requests;
     std::vector<std::string> m_targets;
+    std::atomic<std::size_t> m_sent = 0;
     std::jthread m_thread;
 };
 
