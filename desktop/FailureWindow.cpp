@@ -79,13 +79,12 @@ void waitForDismissal(platform::Window& window, const FailureBox& box) {
 void showFailure(const std::string& message, const Options& options) {
     try {
         const platform::AssetFolders assets(assetFolders(options));
-        if (!assets.find(platform::TtfTextPainter::DISPLAY_FONT_FILE)) return;
         platform::TtfTextPainter painter(assets);
         const FailureBox box(message, painter);
         platform::Window window({TITLE, box.size(), box.size(), {}, "icon.png"}, assets);
         waitForDismissal(window, box);
     } catch (const std::exception&) {
-        // No display: the line on stderr is all there is.
+        // No display, or no font to write with: the line on stderr is all there is.
     }
 }
 
