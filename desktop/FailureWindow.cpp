@@ -82,7 +82,6 @@ void waitForDismissal(platform::Window& window, const FailureBox& box) {
 void showFailure(const std::string& message, const Options& options, Failure failure) {
     try {
         const platform::AssetFolders assets(assetFolders(options));
-        if (!assets.find(platform::TtfTextPainter::DISPLAY_FONT_FILE)) return;
         platform::TtfTextPainter painter(assets);
         const FailureBox box(message, painter);
         platform::Window window(
@@ -90,7 +89,7 @@ void showFailure(const std::string& message, const Options& options, Failure fai
             assets);
         waitForDismissal(window, box);
     } catch (const std::exception&) {
-        // No display: the line on stderr is all there is.
+        // No display, or no font to write with: the line on stderr is all there is.
     }
 }
 

@@ -1,18 +1,18 @@
 #include "desktop/Program.h"
 
-#include <spawn.h>
 #include <sys/wait.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "Classes/MorvelApplication.h"
 #include "Classes/foundation/BaseScene.h"
 #include "engine/MessageBox.h"
+#include "platform/net/ChildProcess.h"
 
 namespace desktop {
 namespace {
@@ -51,13 +51,10 @@ void openOutside(const std::string& url) {
             engine::showMessageBox("No web browser could open " + url + ".", game::MESSAGE_TITLE);
         });
     };
-    std::string address = url;
-    std::string program = OPENER;
-    std::array arguments{program.data(), address.data(), static_cast<char*>(nullptr)};
     pid_t opener = 0;
-    if (const int error =
-            posix_spawnp(&opener, OPENER, nullptr, nullptr, arguments.data(), environ);
-        error != 0) {
+    try {
+        opener = platform::startProgram({OPENER, url});
+    } catch (const std::system_error&) {
         tellPlayer();
         return;
     }

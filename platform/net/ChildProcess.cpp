@@ -20,22 +20,13 @@ namespace {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-/// Returns 0 or an error number.
-int spawn(pid_t& pid, std::string program, int input) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    // Its libraries complain about what they are fed, and may quote it.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-
-    const std::array<char*, 2> arguments{program.data(), nullptr};
-    const int error =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error;
-}
+/// The soft limit of open files that the game was started with. It is taken as the program loads,
+/// before `main`, and so before the local server raises the game's own for its visitors.
+const rlim_t STARTING_OPEN_FILES = []() noexcept {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return limit.rlim_cur;
+}();
 
 /// Never raises a limit: the user may have set a stricter one.
 void lowerLimit(pid_t pid, decltype(RLIMIT_CPU) resource, rlim_t most) {
@@ -47,18 +38,58 @@ void lowerLimit(pid_t pid, decltype(RLIMIT_CPU) resource, rlim_t most) {
 
 }  // namespace
 
+pid_t startProgram(const std::vector<std::string>& command, std::array<int, 3> standard) {
+    std::vector<std::string> words = command;
+    std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Those given come from above the three, unless they are in their places already and stay so.
+    for (int place = 0; place < 3; ++place) {
+        if (standard.at(place) != place) {
+            posix_spawn_file_actions_adddup2(&actions, standard.at(place), place);
+        }
+    }
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    pid_t child = 0;
+    const int error =
+        posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) fail(error, ("cannot start " + command.front()).c_str());
+
+    // `posix_spawn` has nothing that sets a limit before the exec, so it is set as the program
+    // begins, long before a shell script such as the opener starts a browser. Setting it between a
+    // `fork` and the exec would copy the game's page tables, and have each page that the game
+    // writes next copied too: milliseconds on each side, for each page that the game shows. A
+    // program that has ended already needs no limit.
+    rlimit openFiles{};
+    if (prlimit(child, RLIMIT_NOFILE, nullptr, &openFiles) == 0) {
+        openFiles.rlim_cur = std::min(STARTING_OPEN_FILES, openFiles.rlim_max);
+        prlimit(child, RLIMIT_NOFILE, &openFiles, nullptr);
+    }
+    return child;
+}
+
 ChildProcess::ChildProcess(const std::filesystem::path& program) {
     std::array<int, 2> ends{};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
         fail(errno, "socketpair");
     }
     const auto [ours, theirs] = ends;
-    const int error = spawn(m_pid, program, theirs);
-    close(theirs);
-    if (error != 0) {
-        close(ours);
-        fail(error, "posix_spawn");
+    // Its libraries complain about what they are fed, and may quote it.
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    try {
+        if (nowhere < 0) fail(errno, "/dev/null");
+        m_pid = startProgram({program}, {theirs, nowhere, nowhere});
+    } catch (const std::system_error&) {
+        for (const int end : {ours, theirs, nowhere}) close(end);
+        throw;
     }
+    close(theirs);
+    close(nowhere);
     m_socket = ours;
 }
 

@@ -80,14 +80,26 @@ Sides jpegSides(std::istream& file) {
     return {};
 }
 
+bool isFile(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return is_regular_file(path, ignored);
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> AssetFolders::find(const std::string& name) const {
     for (const std::filesystem::path& folder : m_folders) {
-        std::error_code ignored;
-        if (is_regular_file(folder / name, ignored)) return folder / name;
+        if (isFile(folder / name)) return folder / name;
     }
     return std::nullopt;
+}
+
+std::vector<std::filesystem::path> AssetFolders::findAll(const std::string& name) const {
+    std::vector<std::filesystem::path> copies;
+    for (const std::filesystem::path& folder : m_folders) {
+        if (isFile(folder / name)) copies.push_back(folder / name);
+    }
+    return copies;
 }
 
 Dictionary AssetFolders::readDictionary(const std::string& name) const {

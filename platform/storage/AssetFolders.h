@@ -16,6 +16,9 @@ public:
         : m_folders(std::move(folders)) {}
 
     std::optional<std::filesystem::path> find(const std::string& name) const;
+    /// Every folder's copy of the file, the first folder's first: for a file that a folder may
+    /// have in a form that cannot be used.
+    std::vector<std::filesystem::path> findAll(const std::string& name) const;
 
     engine::Dictionary readDictionary(const std::string& name) const override;
     /// Knows PNG and JPEG.

@@ -200,5 +200,29 @@ TEST_F(Rendering, TextAfterTwoLineBreaksStandsOnTheThirdLine) {
     EXPECT_NE(ink, third.pixels.end());
 }
 
+TEST_F(Rendering, ACopyOfAFontThatCannotBeReadIsPassedOverForTheNextFolders) {
+    const platform::AssetFolders built{{MORVEL_ASSET_DIR}};
+    const auto painted = [](const platform::AssetFolders& from, const TextStyle& style) {
+        const Image image = platform::TtfTextPainter(from).paint("Morvel 1234", style);
+        return std::pair{image.width, image.pixels};
+    };
+    for (const auto& [file, font] :
+         {std::pair{platform::TtfTextPainter::SYSTEM_FONT_FILE, SYSTEM_FONT},
+          std::pair{platform::TtfTextPainter::DISPLAY_FONT_FILE, DISPLAY_FONT}}) {
+        const TextStyle style{font, 30};
+        const std::string whole = contentsOf(built.find(file).value());
+        // Cut in its outlines, the system font still opens, and draws every letter empty.
+        for (const std::string& unreadable : {std::string(), whole.substr(0, whole.size() / 2)}) {
+            const RecordedErrors errors;
+            folder.write(file, unreadable);
+            EXPECT_TRUE(painted(assets, style) == painted(built, style))
+                << file << ", " << unreadable.size() << " bytes";
+            EXPECT_THAT(errors.lines,
+                        ElementsAre(testing::HasSubstr((folder.path() / file).string())));
+        }
+        std::filesystem::remove(folder.path() / file);
+    }
+}
+
 }  // namespace
 }  // namespace tests

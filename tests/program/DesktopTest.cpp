@@ -1,16 +1,20 @@
 // The game among the other programs of a desktop: its own second copy, where its data folder is and
-// one that cannot be made, a stalled sound server, no browser or one that outlives the game, and
-// the servers that its addresses name.
+// one that cannot be made, a stalled sound server, no browser or one that outlives the game, what
+// the programs that it starts are given, and the servers that its addresses name.
 
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string_view>
 
 #include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
@@ -42,6 +46,52 @@ public:
 private:
     int m_socket;
 };
+
+std::string procOf(pid_t process, const std::string& entry) {
+    return "/proc/" + std::to_string(process) + "/" + entry;
+}
+
+/// The soft limit of open files of a running process.
+rlim_t openFilesLimit(pid_t process) {
+    constexpr std::string_view NAME = "Max open files";
+    std::istringstream limits(contentsOf(procOf(process, "limits")));
+    for (std::string line; std::getline(limits, line);) {
+        if (line.starts_with(NAME)) return std::stoul(line.substr(NAME.size()));
+    }
+    return 0;
+}
+
+/// Each open descriptor of a running process, with what it leads to.
+std::map<int, fs::path> descriptorsOf(pid_t process) {
+    std::map<int, fs::path> open;
+    for (const auto& entry : fs::directory_iterator(procOf(process, "fd"))) {
+        std::error_code closedSince;
+        open[std::stoi(entry.path().filename())] = fs::read_symlink(entry.path(), closedSince);
+    }
+    return open;
+}
+
+/// The processes that the parent has started and that now run the named program.
+std::vector<pid_t> childrenOf(pid_t parent, const std::string& program) {
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::isdigit(static_cast<unsigned char>(name.front()))) continue;
+        // "pid (program) state ppid ...", where the program's name may hold anything.
+        const std::string stat = contentsOf(entry.path() / "stat");
+        const std::size_t open = stat.find('(');
+        const std::size_t close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        char state = 0;
+        pid_t itsParent = 0;
+        rest >> state >> itsParent;
+        if (itsParent == parent && stat.substr(open + 1, close - open - 1) == program) {
+            children.push_back(std::stoi(name));
+        }
+    }
+    return children;
+}
 
 class Desktop : public testing::Test {
 protected:
@@ -149,6 +199,46 @@ TEST_F(Desktop, ABrowserThatOutlivesTheGameDoesNotHoldItsDataFolder) {
     RunningGame next(data);
     next.await("out singleton");
     kill(stillOpen, SIGKILL);
+}
+
+TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptors) {
+    // Below what the local server asks for, so that the game raises its own.
+    constexpr rlim_t PLAYERS = 1000;
+    rlimit ours{};
+    getrlimit(RLIMIT_NOFILE, &ours);
+    ASSERT_GT(ours.rlim_max, PLAYERS) << "the game could not raise its limit";
+    const online::TestServer neverAnswers;
+    const fs::path browser = folder.path() / "browser";
+    const std::string path =
+        opener("opener", "echo $$ > " + browser.string() + "\nexec sleep 60\n", ":/usr/bin:/bin");
+
+    const rlimit players{PLAYERS, ours.rlim_max};
+    setrlimit(RLIMIT_NOFILE, &players);
+    RunningGame game(data, {path}, {"--board-server", neverAnswers.url("/board")});
+    setrlimit(RLIMIT_NOFILE, &ours);
+    game.await("out singleton");
+    EXPECT_GT(openFilesLimit(game.id()), PLAYERS);
+
+    // The page process lives while its page is on the way.
+    game.click({320, 156}, "touch TAG_MENU_WEBSITE");
+    game.await("Started Loading");
+    std::vector<pid_t> pages;
+    EXPECT_TRUE(
+        eventually([&] { return !(pages = childrenOf(game.id(), "morvel-page")).empty(); }));
+    for (const pid_t page : pages) EXPECT_EQ(openFilesLimit(page), PLAYERS);
+    game.escapeToTitle();
+
+    game.openLobby();
+    game.click({320, 266}, "open outside");
+    EXPECT_TRUE(eventually([&] { return !contentsOf(browser).empty(); }));
+    const pid_t opened = std::stoi(contentsOf(browser));
+    // What the opener hands on to the browser that it starts, once the shell has gone.
+    EXPECT_TRUE(eventually([&] { return contentsOf(procOf(opened, "comm")) == "sleep\n"; }));
+    EXPECT_EQ(openFilesLimit(opened), PLAYERS);
+    std::map<int, fs::path> standard = descriptorsOf(game.id());
+    std::erase_if(standard, [](const auto& descriptor) { return descriptor.first > 2; });
+    EXPECT_EQ(descriptorsOf(opened), standard);
+    kill(opened, SIGKILL);
 }
 
 TEST_F(Desktop, KeepsItsDataWhereTheReadmeSays) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <random>
 #include <set>
 
 #include "platform/sdl/Owned.h"
@@ -26,6 +27,14 @@ double difference(const Pixels& a, const Pixels& b) {
     return sum / static_cast<double>(a.size());
 }
 
+/// Fonts that cannot be read: random bytes, nothing, and the first half of the real one.
+Lines unreadableFonts(const std::string& font) {
+    std::mt19937 random(7);
+    std::string noise(font.size(), '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    return {noise, "", font.substr(0, font.size() / 2)};
+}
+
 /// A board of the stage-file format in which each character is a cell's code.
 std::string boardFile(const Lines& rows) {
     std::string file =
@@ -37,6 +46,8 @@ std::string boardFile(const Lines& rows) {
     }
     return file + "</dict>\n</plist>\n";
 }
+
+const fs::path BUILT_FONT = MORVEL_BUILD_DIR "/assets/Quicksand-Bold.ttf";
 
 class RealProgram : public testing::Test {
 protected:
@@ -206,6 +217,38 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
     }
 }
 
+TEST_F(RealProgram, PassesOverAFontThatCannotBeReadForTheBuiltOne) {
+    const fs::path below = folder.write("file", "") + "/below";
+    // A message in the game's window, and the window of a failed start.
+    const auto messages = [&](const Lines& options) {
+        fs::remove_all(data);
+        fs::create_directory(data);
+        folder.write("data/store.db", "this was a saved game once");
+        std::pair<Pixels, Pixels> shown;
+        {
+            RunningGame game(data, {}, options);
+            game.await("store.db.damaged");
+            shown.first = still();
+        }
+        Lines command{PROGRAM, "--data-dir", below};
+        command.insert(command.end(), options.begin(), options.end());
+        Process failed(command);
+        shown.second = still();
+        VirtualDisplay::click({320, 568});
+        EXPECT_EQ(failed.exitCode(), 1);
+        return shown;
+    };
+    const std::pair<Pixels, Pixels> built = messages({});
+    fs::create_directory(folder.path() / "fonts");
+    const Lines fonts = unreadableFonts(contentsOf(BUILT_FONT));
+    for (std::size_t font = 0; font < fonts.size(); ++font) {
+        folder.write("fonts/Quicksand-Bold.ttf", fonts[font]);
+        const auto [box, failure] = messages({"--assets", folder.path() / "fonts"});
+        EXPECT_TRUE(box == built.first) << "font " << font;
+        EXPECT_TRUE(failure == built.second) << "font " << font;
+    }
+}
+
 TEST_F(RealProgram, GivesTheWindowAnIconOfAnySizeInTheMeasureThatTheWindowSystemTakes) {
     const fs::path icons = folder.path() / "icons";
     fs::create_directory(icons);
@@ -229,6 +272,17 @@ TEST_F(RealProgram, GivesTheWindowAnIconOfAnySizeInTheMeasureThatTheWindowSystem
 
 TEST_F(RealProgram, RefusesBadInputWithOneLine) {
     fs::copy_file(PROGRAM, folder.path() / "alone");
+    // A copy of the program whose built assets have no font that can be read.
+    const fs::path unreadable = folder.path() / "unreadable";
+    fs::create_directories(unreadable / "assets");
+    fs::copy_file(PROGRAM, unreadable / "morvel");
+    for (const auto& asset : fs::directory_iterator(fs::path(PROGRAM).parent_path() / "assets")) {
+        fs::create_symlink(asset.path(), unreadable / "assets" / asset.path().filename());
+    }
+    fs::remove(unreadable / "assets/Quicksand-Bold.ttf");
+    const Lines fonts = unreadableFonts(contentsOf(BUILT_FONT));
+    folder.write("unreadable/assets/Quicksand-Bold.ttf", fonts[2]);
+    folder.write("Quicksand-Bold.ttf", fonts[0]);
     const std::string file = folder.write("file", "");
     const std::vector<std::pair<Lines, std::string>> cases{
         {{PROGRAM, "--fullscreen"}, "--fullscreen"},
@@ -238,7 +292,9 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
-        {{folder.path() / "alone", "--data-dir", data}, "assets are missing"}};
+        {{folder.path() / "alone", "--data-dir", data}, "assets are missing"},
+        {{unreadable / "morvel", "--data-dir", data, "--assets", folder.path()},
+         "Quicksand-Bold.ttf"}};
     for (const auto& [command, problem] : cases) {
         Process program(command);
         EXPECT_EQ(program.exitCode(), 1);
