@@ -32,15 +32,14 @@ public:
     /// Where a damaged file went, if there was one.
     const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
 
-    /// Why SQLite gave this result, for the player.
-    std::string reasonFor(int result) const;
-
 private:
     struct Close {
         void operator()(sqlite3* database) const;
     };
 
     int open(int patienceMs, const Check& check, std::string& reason);
+    /// Why SQLite gave this result, for the player.
+    std::string reasonFor(int result) const;
     void setAsideDamaged();
 
     std::filesystem::path m_path;
