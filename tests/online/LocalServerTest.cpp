@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <netinet/tcp.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,6 +26,7 @@
 #include "tests/online/Pictures.h"
 #include "tests/online/Waiting.h"
 #include "tests/support/RecordedErrors.h"
+#include "tests/support/StoreLock.h"
 #include "tests/support/TempFolder.h"
 
 namespace online {
@@ -302,12 +302,8 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
     const fs::path damaged = data.path() / "scores.db.damaged";
     // Another database of the player's, which must not gain the list's tables.
     const fs::path theirs = data.path() / "theirs.db";
-    {
-        sqlite3* database = nullptr;
-        sqlite3_open(theirs.c_str(), &database);
-        sqlite3_exec(database, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr);
-        sqlite3_close(database);
-    }
+    data.write("theirs.db", "");
+    tests::StoreLock(theirs).execute("CREATE TABLE notes(text)");
     const std::string theirBytes = tests::contentsOf(theirs);
 
     struct Case {

@@ -229,13 +229,11 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
     rlimit normal{};
     getrlimit(RLIMIT_FSIZE, &normal);
     std::signal(SIGXFSZ, SIG_IGN);
-    const auto table = [this](const std::string& sql) {
-        return
-            [this, sql] { execute((sql + "; INSERT INTO kv(key, value) VALUES('a', 1)").c_str()); };
-    };
     std::optional<StoreLock> otherProgram;
     const std::vector<Case> cases{
-        {"a table without its key", table("CREATE TABLE kv(key TEXT, value)"), "table kv"},
+        {"a table without its key",
+         [&] { execute("CREATE TABLE kv(key TEXT, value); INSERT INTO kv VALUES('a', 1)"); },
+         "table kv"},
         {"a table of other columns", [&] { execute("CREATE TABLE kv(something, other)"); },
          "table kv"},
         {"a key of another type",

@@ -139,9 +139,7 @@ TEST_F(SavingGame, StopsAtAWriteThatCanNeverBeSavedAndSaysThatWhatItShowedIsNot)
         "CREATE TRIGGER kept BEFORE UPDATE ON kv BEGIN SELECT RAISE(ABORT, 'kept as it is'); END");
     RunningGame game(data);
     game.openShop();
-    game.click(LEFT_ARROW, "touch item1");
-    game.click(PLUS, "string 0");
-    game.click(BUY, "itemCnt");
+    buy(game, LEFT_ARROW);
     EXPECT_TRUE(display.showsMessage());
     VirtualDisplay::xdotool({"search", "--name", "^Morvel has stopped$"});
     VirtualDisplay::click({320, 568});
