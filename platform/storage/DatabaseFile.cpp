@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/Log.h"
+
 namespace platform {
 namespace {
 
@@ -52,10 +54,16 @@ bool createPlain(const fs::path& file) {
 }
 
 /// SQLite would let everybody read the file, and keeps the mode that it finds. A link is left
-/// alone, and so is what it points to. The file is not opened: closing it would end the locks that
-/// SQLite holds on it in this process, all of them, and let another program write beside us.
+/// alone, and so is what it points to. Without following a link, the C library changes the mode
+/// through a descriptor opened with O_PATH, or with no descriptor at all; closing one of those
+/// ends no lock, while closing any other descriptor of the file would end every lock that SQLite
+/// holds on it in this process, and let another program write beside us. A side file that is not
+/// there is no trouble.
 void keepToOwner(const fs::path& file) {
-    fchmodat(AT_FDCWD, file.c_str(), OWNER_ONLY, AT_SYMLINK_NOFOLLOW);
+    if (fchmodat(AT_FDCWD, file.c_str(), OWNER_ONLY, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT) {
+        engine::logError("cannot make %s readable by its owner alone: %s", file.c_str(),
+                         std::strerror(errno));
+    }
 }
 
 /// Only what SQLite finds to be no database, or a damaged one, and a link in the file's place.
@@ -121,6 +129,14 @@ int DatabaseFile::open(int patienceMs, const Check& check, std::string& reason) 
     if (result == SQLITE_OK) result = checkIntegrity(database);
     if (result == SQLITE_OK) result = check(database, reason);
     return result;
+}
+
+std::optional<std::string> DatabaseFile::displaced() const {
+    int moved = 0;
+    sqlite3_file_control(m_database.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+    if (moved == 0) return std::nullopt;
+    if (!existsHere(m_path)) return "another program has removed it since the game opened it";
+    return "another program has put another file in its place since the game opened it";
 }
 
 std::string DatabaseFile::reasonFor(int result) const {

@@ -32,14 +32,20 @@ public:
     /// Where a damaged file went, if there was one.
     const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
 
+    /// Why the file at its path is no longer the one opened, if it is not: another program has
+    /// removed it, or put another in its place. Whatever is written then goes where nobody finds
+    /// it, and SQLite's side files, whose names come from the path, would belong to the other.
+    std::optional<std::string> displaced() const;
+
+    /// Why SQLite gave this result, for the player.
+    std::string reasonFor(int result) const;
+
 private:
     struct Close {
         void operator()(sqlite3* database) const;
     };
 
     int open(int patienceMs, const Check& check, std::string& reason);
-    /// Why SQLite gave this result, for the player.
-    std::string reasonFor(int result) const;
     void setAsideDamaged();
 
     std::filesystem::path m_path;

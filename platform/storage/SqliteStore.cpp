@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cerrno>
+#include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "engine/Log.h"
+#include "platform/storage/TableShape.h"
 
 namespace platform {
 namespace {
@@ -19,15 +23,12 @@ constexpr int OPENING_PATIENCE_MS = 2000;
 constexpr int WRITING_PATIENCE_MS = 5;
 constexpr auto RETRY_INTERVAL = std::chrono::milliseconds(100);
 
-/// A table of another shape is refused before anything in the file is changed.
-constexpr const char* CREATE = "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY, value)";
-constexpr const char* NOT_OURS = "its table kv is not kv(key TEXT PRIMARY KEY, value): ";
-/// Each column's name, type, whether it must be given a value, and its place in the primary key.
-constexpr const char* COLUMNS =
-    "SELECT lower(name), upper(type), \"notnull\" AND dflt_value IS NULL, pk "
-    "FROM pragma_table_info('kv')";
+constexpr std::array<Column, 2> KV_COLUMNS{{{"key", "TEXT", true}, {"value", "", false}}};
+constexpr TableShape KV{"kv", "CREATE TABLE kv(key TEXT PRIMARY KEY, value)", KV_COLUMNS};
+/// A rollback journal lasts as long as its transaction. A log beside the database would outlive
+/// it, and belong to whatever file another program puts in its place while the game runs.
 constexpr const char* SET_UP =
-    "PRAGMA journal_mode = WAL;"
+    "PRAGMA journal_mode = DELETE;"
     "PRAGMA synchronous = FULL;";
 /// Also the value as a whole number, where SQLite turns it into one without loss: the value is
 /// compared with numeric affinity, so the text '54321' and the real 54321.0 qualify, '12 apples'
@@ -39,10 +40,16 @@ constexpr const char* SELECT =
 constexpr const char* SELECT_ALL =
     "SELECT value, CASE WHEN CAST(value AS INTEGER) = value THEN CAST(value AS INTEGER) END, key "
     "FROM kv";
+/// The same for a text of the game's, which has no affinity either, as the column has none.
+constexpr const char* READ_TEXT =
+    "SELECT ?1, CASE WHEN CAST(?1 AS INTEGER) = ?1 THEN CAST(?1 AS INTEGER) END";
 /// Writing the value that is there already costs no trip to the disk.
 constexpr const char* UPSERT =
     "INSERT INTO kv(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2 "
     "WHERE value IS NOT ?2 OR typeof(value) IS NOT typeof(?2)";
+
+/// A step of a change that met a value that is no number: no SQLite result code.
+constexpr int REFUSED = -1;
 
 void bindText(sqlite3_stmt* statement, int index, const std::string& text) {
     sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -54,117 +61,104 @@ std::string_view textOf(sqlite3_stmt* row, int column) {
 }
 
 /// What waiting can mend: another program that holds the file, a full disk, and a fault of the
-/// disk, which may pass. A broken lock protocol is another program's doing too.
-bool passes(int result) {
+/// disk, which may pass. A broken lock protocol is another program's doing too. A limit on the size
+/// of files is the player's, and holds as long as the game runs.
+bool passes(int result, int systemError) {
     const int primary = result & 0xFF;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
-           primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL;
-}
-
-/// Why the table kv cannot serve the game, if it cannot: its key must be text and the whole
-/// primary key, and each column beside key and value must fill itself.
-std::optional<std::string> columnTrouble(sqlite3_stmt* columns) {
-    bool hasKey = false;
-    bool hasValue = false;
-    std::optional<std::string> trouble;
-    while (!trouble && sqlite3_step(columns) == SQLITE_ROW) {
-        const std::string name(textOf(columns, 0));
-        const std::string type(textOf(columns, 1));
-        const bool mustBeGiven = sqlite3_column_int(columns, 2) != 0;
-        const bool inPrimaryKey = sqlite3_column_int(columns, 3) != 0;
-        if (name == "key") {
-            hasKey = true;
-            if (type != "TEXT") trouble = "its key is " + (type.empty() ? "of no type" : type);
-            if (!inPrimaryKey) trouble = "its key is not its primary key";
-        } else if (inPrimaryKey) {
-            trouble = "its primary key holds " + name;
-        } else if (name == "value") {
-            hasValue = true;
-        } else if (mustBeGiven) {
-            trouble = "its column " + name + " must be given a value, which the game has not";
-        }
-    }
-    if (!trouble && !hasKey) trouble = "it has no column key";
-    if (!trouble && !hasValue) trouble = "it has no column value";
-    return trouble;
+    return systemError != EFBIG &&
+           (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_FULL ||
+            primary == SQLITE_IOERR || primary == SQLITE_PROTOCOL);
 }
 
 using Value = SqliteStore::Value;
-using Numeral = SqliteStore::Numeral;
 
-/// The row's value, as `SELECT` gives it; none for a whole number beyond an int, which would
-/// otherwise be cut down, and written back so.
-std::optional<Value> valueOf(sqlite3_stmt* row) {
+static_assert(std::numeric_limits<int>::digits == 31, "the range below is an int's");
+constexpr const char* BEYOND_AN_INT =
+    "a whole number beyond the game's, which run from -2147483648 to 2147483647";
+
+constexpr const char* NO_PLAIN_NUMBER =
+    "a text that is no whole number that the game can count with";
+
+Value numberValue(int number) {
+    Value value;
+    value.number = number;
+    return value;
+}
+
+/// The row's value, as `SELECT` gives it, with the value first and its whole number second.
+Value valueOf(sqlite3_stmt* row) {
     using Limits = std::numeric_limits<int>;
     constexpr int AS_NUMBER = 1;
-    const bool isNumber = sqlite3_column_type(row, AS_NUMBER) == SQLITE_INTEGER;
-    const sqlite3_int64 whole = sqlite3_column_int64(row, AS_NUMBER);
-    if (isNumber && (whole < Limits::min() || whole > Limits::max())) return std::nullopt;
-    const auto number = static_cast<int>(whole);
-    switch (sqlite3_column_type(row, 0)) {
-        case SQLITE_INTEGER: return number;
-        case SQLITE_FLOAT: return isNumber ? Value(number) : Value();
-        case SQLITE_TEXT: {
-            std::string text(textOf(row, 0));
-            return isNumber ? Value(Numeral{std::move(text), number}) : Value(std::move(text));
+    Value value;
+    const int type = sqlite3_column_type(row, 0);
+    if (type == SQLITE_TEXT) value.text = textOf(row, 0);
+    if (sqlite3_column_type(row, AS_NUMBER) == SQLITE_INTEGER) {
+        const sqlite3_int64 whole = sqlite3_column_int64(row, AS_NUMBER);
+        if (whole >= Limits::min() && whole <= Limits::max()) {
+            value.number = static_cast<int>(whole);
+        } else {
+            value.notANumber = BEYOND_AN_INT;
         }
-        default: return Value();
+        return value;
     }
-}
-
-/// A value of the other type than asked reads as the fallback.
-int typed(const Value& value, int fallback) {
-    if (const int* number = std::get_if<int>(&value)) return *number;
-    if (const Numeral* numeral = std::get_if<Numeral>(&value)) return numeral->number;
-    return fallback;
-}
-
-std::string typed(const Value& value, const std::string& fallback) {
-    if (const std::string* text = std::get_if<std::string>(&value)) return *text;
-    if (const Numeral* numeral = std::get_if<Numeral>(&value)) return numeral->text;
-    return fallback;
-}
-
-/// A store told by what it reads and writes, a value of either type at a time.
-class ValueStore : public engine::KeyValueStore {
-public:
-    int getInt(const std::string& key, int fallback) override { return typed(get(key), fallback); }
-    std::string getString(const std::string& key, const std::string& fallback) override {
-        return typed(get(key), fallback);
+    switch (type) {
+        case SQLITE_FLOAT: {
+            const double real = sqlite3_column_double(row, 0);
+            const bool whole = !std::isfinite(real) || std::trunc(real) == real;
+            value.notANumber =
+                whole ? BEYOND_AN_INT : "a fraction, and the game counts in whole numbers";
+            break;
+        }
+        case SQLITE_TEXT: value.notANumber = NO_PLAIN_NUMBER; break;
+        case SQLITE_BLOB: value.notANumber = "a blob, and no number"; break;
+        default: break;
     }
-    void setInt(const std::string& key, int value) override { put(key, value); }
-    void setString(const std::string& key, const std::string& value) override { put(key, value); }
-    void transact(const Change& change) override { change(*this); }
-
-    virtual Value get(const std::string& key) = 0;
-    virtual void put(const std::string& key, Value value) = 0;
-};
-
-std::string outOfRange(const std::string& key) {
-    using Limits = std::numeric_limits<int>;
-    return "the value of \"" + key + "\" is a whole number beyond the game's, which run from " +
-           std::to_string(Limits::min()) + " to " + std::to_string(Limits::max());
+    return value;
 }
 
 }  // namespace
+
+/// A store told by what it reads and writes, a value of either type at a time.
+class SqliteStore::ValueStore : public engine::KeyValueStore {
+public:
+    explicit ValueStore(SqliteStore& store) : m_store(store) {}
+
+    int getInt(const std::string& key, int fallback) override {
+        const Value value = get(key);
+        if (value.notANumber != nullptr) refused(key);
+        return m_store.numberOf(key, value, fallback);
+    }
+    std::string getString(const std::string& key, const std::string& fallback) override {
+        return get(key).text.value_or(fallback);
+    }
+    void setInt(const std::string& key, int value) override { put(key, numberValue(value)); }
+    void setString(const std::string& key, const std::string& value) override {
+        put(key, m_store.textValue(value));
+    }
+    void transact(const Change& change) override { change(*this); }
+
+protected:
+    virtual Value get(const std::string& key) = 0;
+    virtual void put(const std::string& key, Value value) = 0;
+    /// The change has asked for a value that is no number as a number.
+    virtual void refused(const std::string& key) = 0;
+
+    SqliteStore& m_store;
+};
 
 /// The store inside the transaction that writes what waits. After the first failure it does
 /// nothing more, as SQLite may have ended the transaction by then.
 class SqliteStore::InFile final : public ValueStore {
 public:
-    InFile(SqliteStore& store, std::vector<Write>& written) : m_store(store), m_written(written) {}
+    InFile(SqliteStore& store, std::vector<Write>& written)
+        : ValueStore(store), m_written(written) {}
 
     bool failed() const { return m_result != SQLITE_OK; }
-    /// SQLite's result code of the first failure.
+    /// SQLite's result code of the first failure, or `REFUSED`.
     int result() const { return m_result; }
     /// The key whose read or write failed.
     const std::string& failedKey() const { return m_key; }
 
-    Value get(const std::string& key) override {
-        Value value;
-        if (!failed()) note(m_store.select(key, value), key);
-        return value;
-    }
     void put(const std::string& key, Value value) override {
         if (failed()) return;
         note(m_store.upsert(key, value), key);
@@ -172,12 +166,20 @@ public:
     }
 
 private:
+    Value get(const std::string& key) override {
+        Value value;
+        if (!failed()) note(m_store.select(key, value), key);
+        return value;
+    }
+    void refused(const std::string& key) override {
+        if (!failed()) note(REFUSED, key);
+    }
+
     void note(int result, const std::string& key) {
         m_result = result;
         if (failed()) m_key = key;
     }
 
-    SqliteStore& m_store;
     std::vector<Write>& m_written;
     int m_result = SQLITE_OK;
     std::string m_key;
@@ -186,18 +188,19 @@ private:
 /// What a change that has to wait does to the values that the game reads meanwhile.
 class SqliteStore::AsKnown final : public ValueStore {
 public:
-    explicit AsKnown(SqliteStore& store) : m_store(store) {}
+    explicit AsKnown(SqliteStore& store) : ValueStore(store) {}
 
     const std::vector<std::string>& written() const { return m_written; }
 
+private:
     Value get(const std::string& key) override { return m_store.known(key); }
     void put(const std::string& key, Value value) override {
         m_store.m_known[key] = {std::move(value), true};
         m_written.push_back(key);
     }
+    // All saving has ended, and so nothing of this change will be.
+    void refused(const std::string&) override {}
 
-private:
-    SqliteStore& m_store;
     std::vector<std::string> m_written;
 };
 
@@ -219,37 +222,24 @@ int SqliteStore::accept(sqlite3* database, std::string& reason) {
     // Only the game's own statements can fail so, on a table that is not the game's.
     const auto onOurTable = [&reason, database](int result) {
         if ((result & 0xFF) == SQLITE_ERROR)
-            reason = NOT_OURS + std::string(sqlite3_errmsg(database));
+            reason = "its table kv cannot serve the game: " + std::string(sqlite3_errmsg(database));
         return result;
     };
 
-    Statement columns;
-    int result = onOurTable(sqlite3_exec(database, CREATE, nullptr, nullptr, nullptr));
-    if (result == SQLITE_OK) result = onOurTable(prepare(COLUMNS, columns));
-    if (result == SQLITE_OK) {
-        if (const auto trouble = columnTrouble(columns.get())) {
-            reason = NOT_OURS + *trouble;
-            return SQLITE_ERROR;
-        }
-    }
+    int result = prepareTable(database, KV, reason);
     Statement select;
     Statement upsert;
+    Statement readText;
     Statement all;
     if (result == SQLITE_OK) result = onOurTable(prepare(SELECT, select));
     if (result == SQLITE_OK) result = onOurTable(prepare(UPSERT, upsert));
+    if (result == SQLITE_OK) result = onOurTable(prepare(READ_TEXT, readText));
     if (result == SQLITE_OK) result = onOurTable(prepare(SELECT_ALL, all));
 
-    // Every value is read now, so that one that cannot be read later is never taken for none, and
-    // before anything is changed, as a number beyond an int refuses the file.
+    // Every value is read now, so that one that cannot be read later is never taken for none.
     while (result == SQLITE_OK && (result = sqlite3_step(all.get())) == SQLITE_ROW) {
-        const std::string key(textOf(all.get(), 2));
-        if (const auto value = valueOf(all.get())) {
-            m_known[key] = {*value, false};
-            result = SQLITE_OK;
-        } else {
-            reason = outOfRange(key);
-            result = SQLITE_RANGE;
-        }
+        m_known[std::string(textOf(all.get(), 2))] = {valueOf(all.get()), false};
+        result = SQLITE_OK;
     }
     all = nullptr;
     if (result == SQLITE_DONE) result = sqlite3_exec(database, SET_UP, nullptr, nullptr, nullptr);
@@ -257,6 +247,7 @@ int SqliteStore::accept(sqlite3* database, std::string& reason) {
     if (result != SQLITE_OK) return result;
     m_select = std::move(select);
     m_upsert = std::move(upsert);
+    m_readText = std::move(readText);
     return SQLITE_OK;
 }
 
@@ -265,9 +256,8 @@ int SqliteStore::select(const std::string& key, Value& value) {
     bindText(select, 1, key);
     int result = sqlite3_step(select);
     if (result == SQLITE_ROW) {
-        const auto read = valueOf(select);
-        if (read) value = *read;
-        result = read ? SQLITE_OK : SQLITE_RANGE;
+        value = valueOf(select);
+        result = SQLITE_OK;
     } else if (result == SQLITE_DONE) {
         value = {};
         result = SQLITE_OK;
@@ -276,33 +266,45 @@ int SqliteStore::select(const std::string& key, Value& value) {
     return result;
 }
 
-std::string SqliteStore::errorAt(int result, const std::string& key) const {
-    if (result == SQLITE_RANGE) return outOfRange(key);
-    return sqlite3_errmsg(m_file.get());
+Value SqliteStore::textValue(const std::string& text) {
+    sqlite3_stmt* readText = m_readText.get();
+    bindText(readText, 1, text);
+    Value value;
+    if (sqlite3_step(readText) == SQLITE_ROW) {
+        value = valueOf(readText);
+    } else {
+        value.text = text;
+        value.notANumber = NO_PLAIN_NUMBER;
+    }
+    sqlite3_reset(readText);
+    return value;
 }
 
 const SqliteStore::Value& SqliteStore::known(const std::string& key) {
     Known& known = m_known[key];
-    if (known.unsaved) return known.value;
+    // Once saving has ended, the file is left alone, and the game is shown what it was shown.
+    if (known.unsaved || !inPlace()) return known.value;
     if (const int result = select(key, known.value); result != SQLITE_OK) {
-        engine::logError("cannot read \"%s\": %s", key.c_str(), errorAt(result, key).c_str());
+        engine::logError("cannot read \"%s\": %s", key.c_str(), m_file.reasonFor(result).c_str());
     }
     return known.value;
 }
 
-template <class T>
-T SqliteStore::read(const std::string& key, const T& fallback) {
-    const std::scoped_lock lock(m_mutex);
-    return typed(known(key), fallback);
+int SqliteStore::numberOf(const std::string& key, const Value& value, int fallback) {
+    if (value.notANumber != nullptr) {
+        fail("cannot read " + m_file.path().string() + ": the value of \"" + key + "\" is " +
+             value.notANumber);
+    }
+    return value.number.value_or(fallback);
 }
 
 int SqliteStore::upsert(const std::string& key, const Value& value) {
     sqlite3_stmt* upsert = m_upsert.get();
     bindText(upsert, 1, key);
-    if (const int* number = std::get_if<int>(&value)) {
-        sqlite3_bind_int(upsert, 2, *number);
+    if (value.text) {
+        bindText(upsert, 2, *value.text);
     } else {
-        bindText(upsert, 2, std::get<std::string>(value));
+        sqlite3_bind_int(upsert, 2, value.number.value_or(0));
     }
     const int result = sqlite3_step(upsert);
     sqlite3_reset(upsert);
@@ -310,7 +312,6 @@ int SqliteStore::upsert(const std::string& key, const Value& value) {
 }
 
 void SqliteStore::write(const std::string& key, Value value) {
-    const std::scoped_lock lock(m_mutex);
     // Blind writes of one key in one transaction: only the last counts.
     auto replaced = m_waiting.rbegin();
     for (; replaced != m_waiting.rend(); ++replaced) {
@@ -343,11 +344,27 @@ void SqliteStore::reportUnsaved(const std::string& key) const {
     }
 }
 
+void SqliteStore::fail(std::string failure) {
+    if (m_failure) return;
+    if (m_error.empty()) m_error = failure;
+    m_failure = std::move(failure);
+    if (m_tellFailure) m_tellFailure();
+}
+
+bool SqliteStore::inPlace() {
+    if (m_failure) return false;
+    const auto displaced = m_file.displaced();
+    if (!displaced) return true;
+    m_error = *displaced;
+    fail("cannot save in " + m_file.path().string() + ": " + *displaced);
+    return false;
+}
+
 bool SqliteStore::save() {
     m_lastTry = Clock::now();
     if (m_waiting.empty()) return true;
     // What could not be written then cannot be now, and all that came after it waits behind it.
-    if (m_failure) return false;
+    if (!inPlace()) return false;
     sqlite3* database = m_file.get();
     const auto execute = [database](const char* sql) {
         return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
@@ -367,14 +384,15 @@ bool SqliteStore::save() {
     }
     if (result == SQLITE_OK) result = execute("COMMIT");
     if (result != SQLITE_OK) {
+        const int systemError = sqlite3_system_errno(database);
         if (m_error.empty()) ++m_troubles;
-        m_error = errorAt(result, inFile.failedKey());
+        if (result != REFUSED) m_error = m_file.reasonFor(result);
         if (sqlite3_get_autocommit(database) == 0) execute("ROLLBACK");
-        if (!passes(result)) {
-            const std::string key = inFile.failedKey();
-            m_failure = "cannot save " + (key.empty() ? "" : "\"" + key + "\" ") + "in " +
-                        m_file.path().string() + ": " + m_error;
-            if (m_tellFailure) m_tellFailure();
+        // A value that is no number has ended saving already.
+        if (result != REFUSED && !passes(result, systemError)) {
+            const std::string& key = inFile.failedKey();
+            fail("cannot save " + (key.empty() ? "" : "\"" + key + "\" ") + "in " +
+                 m_file.path().string() + ": " + m_error);
         }
         return false;
     }
@@ -404,7 +422,9 @@ void SqliteStore::retryWaiting() {
 
 std::size_t SqliteStore::saveWaiting() {
     const std::scoped_lock lock(m_mutex);
-    save();
+    // Also with nothing to save: a file that is not the one opened is no longer the player's
+    // saved game, and they should know.
+    if (inPlace()) save();
     return m_waiting.size();
 }
 
@@ -413,14 +433,24 @@ int SqliteStore::troubles() {
     return m_troubles;
 }
 
-int SqliteStore::getInt(const std::string& key, int fallback) { return read(key, fallback); }
-
-std::string SqliteStore::getString(const std::string& key, const std::string& fallback) {
-    return read(key, fallback);
+int SqliteStore::getInt(const std::string& key, int fallback) {
+    const std::scoped_lock lock(m_mutex);
+    return numberOf(key, known(key), fallback);
 }
 
-void SqliteStore::setInt(const std::string& key, int value) { write(key, value); }
+std::string SqliteStore::getString(const std::string& key, const std::string& fallback) {
+    const std::scoped_lock lock(m_mutex);
+    return known(key).text.value_or(fallback);
+}
 
-void SqliteStore::setString(const std::string& key, const std::string& value) { write(key, value); }
+void SqliteStore::setInt(const std::string& key, int value) {
+    const std::scoped_lock lock(m_mutex);
+    write(key, numberValue(value));
+}
+
+void SqliteStore::setString(const std::string& key, const std::string& value) {
+    const std::scoped_lock lock(m_mutex);
+    write(key, textValue(value));
+}
 
 }  // namespace platform

@@ -23,19 +23,26 @@ namespace platform {
 /// does not take within a few milliseconds, as another program holds it or the disk is full, waits,
 /// is reported to the log, and is tried again on the next write or retry. One that fails for a
 /// reason that waiting cannot mend ends all saving: see `failure`.
+///
+/// A value is read as a number only if it is a whole one that an int holds, or a text or a real
+/// that SQLite makes one without loss. Anything else that is asked for as a number (a fraction, a
+/// text such as '5e4', a blob, a number beyond an int) ends all saving too, so that it is never
+/// taken for the fallback and written over; as a text, it reads as it is.
 class SqliteStore final : public engine::KeyValueStore {
 public:
-    /// Text that SQLite turns into a whole number without loss: it reads as either.
-    struct Numeral {
-        std::string text;
-        int number = 0;
+    /// A value as the file holds it.
+    struct Value {
+        /// Set for a text.
+        std::optional<std::string> text;
+        /// Set for a value that reads as a number.
+        std::optional<int> number;
+        /// What a value that holds something, but reads as no number, is instead.
+        const char* notANumber = nullptr;
     };
-    /// Empty for a key that is unwritten, or holds something else.
-    using Value = std::variant<std::monostate, int, std::string, Numeral>;
 
     /// Opens the file by the rules of `DatabaseFile`, and reads it whole. Throws
-    /// std::runtime_error, and leaves the file alone, if it cannot be opened, read or written, if
-    /// its table is of another shape, or if it holds a whole number beyond an int's.
+    /// std::runtime_error, and leaves the file alone, if it cannot be opened, read or written, or
+    /// if its table is of another shape.
     explicit SqliteStore(const std::filesystem::path& file);
 
     /// Where a damaged file went, if there was one.
@@ -49,17 +56,20 @@ public:
     /// At most every tenth of a second.
     void retryWaiting() override;
 
-    /// Tries to write what waits now. Returns how many writes still wait.
+    /// Tries to write what waits now, as the game closes the store. Returns how many writes still
+    /// wait.
     std::size_t saveWaiting();
     /// How many times writes have begun to wait.
     int troubles();
 
     /// Why the file will take no more writes, if a write has failed for a reason that waiting
-    /// cannot mend: a constraint, a trigger that aborts, a read-only file, anything but a file
-    /// held by another program, a full disk or a passing fault of the disk. What waited then, and
-    /// every later write, is kept in memory only.
+    /// cannot mend (a constraint, a trigger that aborts, a read-only file, a limit on the size of
+    /// files: anything but a file held by another program, a full disk or a passing fault of the
+    /// disk), if a value asked for as a number is none, or if another program has removed the file
+    /// or put another in its place. What waited then, and every later write, is kept in memory
+    /// only, and the file at the store's place is not touched again.
     std::optional<std::string> failure();
-    /// Called once, on the thread that wrote, when writing has failed so.
+    /// Called once, on the thread that wrote or read, when writing has failed so.
     void onFailure(std::function<void()> tell);
 
 private:
@@ -75,6 +85,7 @@ private:
         std::string key;
         Value value;
     };
+    class ValueStore;
     class InFile;
     class AsKnown;
 
@@ -82,27 +93,33 @@ private:
     /// result code.
     int accept(sqlite3* database, std::string& reason);
     /// Reads the key's value from the file: none if it has no row. Returns SQLite's result code,
-    /// and leaves `value` as it was, if the file cannot be read, or holds a number beyond an int.
-    /// The caller holds the mutex.
+    /// and leaves `value` as it was, if the file cannot be read. The caller holds the mutex.
     int select(const std::string& key, Value& value);
     /// The value in the file, or the one that waits for it. The caller holds the mutex.
     const Value& known(const std::string& key);
-    template <class T>
-    T read(const std::string& key, const T& fallback);
+    /// The value as a number, or the fallback for none; one that holds something else ends all
+    /// saving. The caller holds the mutex.
+    int numberOf(const std::string& key, const Value& value, int fallback);
+    /// A text as SQLite would read it back. The caller holds the mutex.
+    Value textValue(const std::string& text);
     void write(const std::string& key, Value value);
     /// The game writes only whole numbers and text. Returns SQLite's result code. The caller holds
     /// the mutex.
     int upsert(const std::string& key, const Value& value);
     /// Writes all that waits in one transaction. The caller holds the mutex.
     bool save();
-    /// Why the last step failed, naming the key where it was one of a key's.
-    std::string errorAt(int result, const std::string& key) const;
+    /// False, and all saving ended, once the file at the store's place is not the one opened. The
+    /// caller holds the mutex.
+    bool inPlace();
+    /// Ends all saving for this reason, and tells so. The caller holds the mutex.
+    void fail(std::string failure);
     /// Logs that the key's value is not saved, and whether it will be.
     void reportUnsaved(const std::string& key) const;
 
     std::mutex m_mutex;
     Statement m_select;
     Statement m_upsert;
+    Statement m_readText;
     std::map<std::string, Known> m_known;
     /// In the order asked; a write of a key replaces the one before it if no change lies between.
     std::vector<std::variant<Write, Change>> m_waiting;

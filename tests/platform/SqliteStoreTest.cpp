@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "tests/support/RecordedErrors.h"
@@ -23,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SqliteStore;
+using testing::AllOf;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 /// Buys one item for 1000 points, as the shop does.
@@ -52,6 +55,9 @@ TEST_F(Store, KeepsValuesByTypeForItsOwnerOnly) {
         SqliteStore store(file);
         store.setInt("number", -5);
         store.setString("digits", "12");
+        // As a score server may give the player's key.
+        store.setString("userKey", "98765432109");
+        EXPECT_EQ(store.getInt("digits", 0), 12);
         store.setString(awkward, awkward);
         store.setString("empty", "");
         for (const auto& entry : fs::directory_iterator(folder.path())) {
@@ -66,8 +72,11 @@ TEST_F(Store, KeepsValuesByTypeForItsOwnerOnly) {
     EXPECT_EQ(store.getString("empty", "default"), "");
     EXPECT_EQ(store.getInt("unwritten", 1), 1);
     EXPECT_EQ(store.getString("number", "default"), "default");
+    EXPECT_EQ(store.getInt("digits", 0), 12);
+    EXPECT_EQ(store.getString("userKey", ""), "98765432109");
     store.setInt("real", 3);
     EXPECT_EQ(store.getInt("real", 1), 3);
+    EXPECT_FALSE(store.failure());
 }
 
 TEST_F(Store, SetsADamagedFileAsideAndBeginsAfresh) {
@@ -91,16 +100,13 @@ TEST_F(Store, SetsADamagedFileAsideAndBeginsAfresh) {
     EXPECT_FALSE(SqliteStore(file).setAside());
 }
 
-TEST_F(Store, ReportsAWriteThatFailsWithoutItsValue) {
+TEST_F(Store, ReportsAWriteThatWaitsWithoutItsValue) {
     SqliteStore store(file);
     const RecordedErrors errors;
-    rlimit normal{};
-    getrlimit(RLIMIT_FSIZE, &normal);
-    const rlimit diskFull{1, normal.rlim_max};
-    std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &diskFull);
-    store.setString("userKey", "secret");
-    setrlimit(RLIMIT_FSIZE, &normal);
+    {
+        const StoreLock other(file);
+        store.setString("userKey", "secret");
+    }
 
     EXPECT_THAT(errors.lines, ElementsAre(AllOf(HasSubstr("userKey"), Not(HasSubstr("secret")))));
     EXPECT_EQ(store.getString("userKey", ""), "secret");
@@ -252,20 +258,6 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
                  "CREATE VIEW kv AS SELECT * FROM t");
          },
          "table kv"},
-        {"a number beyond the game's",
-         [&] {
-             execute(
-                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
-                 "INSERT INTO kv VALUES('item1', 7), ('now_money', 3000000000)");
-         },
-         "\"now_money\" is a whole number beyond"},
-        {"a number written as text beyond the game's",
-         [&] {
-             execute(
-                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
-                 "INSERT INTO kv VALUES('now_money', '-2147483649')");
-         },
-         "\"now_money\" is a whole number beyond"},
         {"a side file that is a link to another file",
          [&] {
              execute(
@@ -329,25 +321,18 @@ TEST_F(Store, ReadsAValueThatSqliteMakesAWholeNumberWithoutLossAsThatNumber) {
         const char* text;
     };
     constexpr int FALLBACK = -1;
-    const std::vector<Case> cases{{"'54321'", 54321, "54321"},
-                                  {"54321.0", 54321, "?"},
-                                  {"' -7 '", -7, " -7 "},
-                                  {"'12.0'", 12, "12.0"},
-                                  {"2147483647", INT_MAX, "?"},
-                                  {"'-2147483648'", INT_MIN, "-2147483648"},
-                                  {"1.5", FALLBACK, "?"},
-                                  {"'1.5'", FALLBACK, "1.5"},
-                                  {"'12 apples'", FALLBACK, "12 apples"},
-                                  {"'99999999999999999999'", FALLBACK, "99999999999999999999"},
-                                  {"1e300", FALLBACK, "?"},
-                                  {"x'3132'", FALLBACK, "?"},
-                                  {"NULL", FALLBACK, "?"}};
+    const std::vector<Case> cases{
+        {"'54321'", 54321, "54321"},  {"54321.0", 54321, "?"},
+        {"' -7 '", -7, " -7 "},       {"'12.0'", 12, "12.0"},
+        {"2147483647", INT_MAX, "?"}, {"'-2147483648'", INT_MIN, "-2147483648"},
+        {"NULL", FALLBACK, "?"}};
     SqliteStore(file).setInt("item1", 0);
     for (const auto& [stored, number, text] : cases) {
         execute(("REPLACE INTO kv VALUES('now_money', " + std::string(stored) + ")").c_str());
         SqliteStore store(file);
         EXPECT_EQ(store.getInt("now_money", FALLBACK), number) << stored;
         EXPECT_EQ(store.getString("now_money", "?"), text) << stored;
+        EXPECT_FALSE(store.failure()) << stored;
     }
 
     // As the shop pays from a wallet that a tool wrote as text.
@@ -358,6 +343,112 @@ TEST_F(Store, ReadsAValueThatSqliteMakesAWholeNumberWithoutLossAsThatNumber) {
     EXPECT_EQ(again.getInt("item1", 0), 8);
     EXPECT_EQ(again.getInt("now_money", 0), 53321);
     EXPECT_EQ(again.getString("now_money", "written as a number"), "written as a number");
+}
+
+TEST_F(Store, NeverTakesAValueThatIsNoWholeNumberOfTheGamesForTheFallbackAndWritesNothingOverIt) {
+    struct Case {
+        const char* stored;
+        const char* text;
+        const char* what;
+    };
+    const std::vector<Case> cases{
+        {"54321.5", "?", "a fraction"},
+        {"'5e4'", "5e4", "a text that is no whole number"},
+        {"'12 apples'", "12 apples", "a text that is no whole number"},
+        {"x'3132'", "?", "a blob"},
+        {"3000000000", "?", "a whole number beyond the game's"},
+        {"'-2147483649'", "-2147483649", "a whole number beyond the game's"},
+        {"1e300", "?", "a whole number beyond the game's"}};
+    for (const auto& [stored, text, what] : cases) {
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        execute(("CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
+                 "INSERT INTO kv VALUES('item1', 7), ('now_money', " +
+                 std::string(stored) + ")")
+                    .c_str());
+        const std::string before = contentsOf(file);
+        const RecordedErrors errors;
+        int told = 0;
+        {
+            SqliteStore store(file);
+            store.onFailure([&told] { ++told; });
+            // Read as a text, or not read at all, it refuses nothing.
+            EXPECT_EQ(store.getString("now_money", "?"), text) << stored;
+            EXPECT_EQ(store.getInt("item1", 0), 7) << stored;
+            EXPECT_FALSE(store.failure()) << stored;
+
+            // As a round of play earns 200 points, and the shop sells an item.
+            store.setInt("now_money", store.getInt("now_money", 0) + 200);
+            buy(store, "item1");
+            EXPECT_THAT(store.failure().value_or(""),
+                        AllOf(HasSubstr(file.string()),
+                              HasSubstr("the value of \"now_money\" is " + std::string(what))))
+                << stored;
+            EXPECT_EQ(told, 1) << stored;
+        }
+        EXPECT_EQ(contentsOf(file), before) << stored;
+    }
+}
+
+/// As another program might put a backup in the file's place, or take it away.
+TEST_F(Store, WritesNothingMoreOnceAnotherFileHasTakenItsPlaceOrItIsGone) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const fs::path backup = folder.path() / "backup.db";
+    const std::vector<Case> cases{{"a backup put in its place", [&] { fs::rename(backup, file); },
+                                   "another file in its place"},
+                                  {"removed", [&] { fs::remove(file); }, "removed it"}};
+    for (const auto& [what, make, reason] : cases) {
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        SqliteStore(backup).setInt("now_money", 99999);
+        const std::string backupBytes = contentsOf(backup);
+        const RecordedErrors errors;
+        int told = 0;
+        {
+            SqliteStore store(file);
+            store.onFailure([&told] { ++told; });
+            store.setInt("now_money", 54321);
+            make();
+            EXPECT_EQ(store.saveWaiting(), 0) << what;
+            EXPECT_THAT(store.failure().value_or(""),
+                        AllOf(HasSubstr(file.string()), HasSubstr(reason)))
+                << what;
+            buy(store, "item1");
+            store.setInt("nowStage", 3);
+            // What was shown stays shown, until the game stops.
+            EXPECT_EQ(store.getInt("now_money", 0), 53321) << what;
+            EXPECT_EQ(told, 1) << what;
+        }
+        std::set<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(folder.path())) {
+            left.insert(entry.path().filename());
+        }
+        if (fs::exists(file)) {
+            EXPECT_THAT(left, ElementsAre("store.db")) << what;
+            EXPECT_EQ(contentsOf(file), backupBytes) << what;
+            SqliteStore again(file);
+            EXPECT_FALSE(again.setAside()) << what;
+            EXPECT_EQ(again.getInt("now_money", 0), 99999) << what;
+            EXPECT_EQ(again.getInt("item1", 0), 0) << what;
+        } else {
+            EXPECT_THAT(left, ElementsAre("backup.db")) << what;
+        }
+    }
+}
+
+/// A number that another program writes while the game runs is read when the game next asks.
+TEST_F(Store, APurchaseNeverWritesOverANumberBeyondTheGamesThatAnotherProgramHasWritten) {
+    SqliteStore store(file);
+    store.setInt("now_money", 54321);
+    EXPECT_EQ(store.getInt("now_money", 0), 54321);
+    execute("UPDATE kv SET value = 3000000000 WHERE key = 'now_money'");
+    const std::string before = contentsOf(file);
+    const RecordedErrors errors;
+    buy(store, "item1");
+    EXPECT_THAT(store.failure().value_or(""), HasSubstr("\"now_money\" is a whole number beyond"));
+    EXPECT_EQ(contentsOf(file), before);
 }
 
 TEST_F(Store, AReadThatFailsGivesTheLastKnownValueAndNotTheDefault) {
@@ -391,6 +482,8 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
         const char* table;
         const char* after;
         const char* reason;
+        /// The player's limit on the size of the files that the game writes, in bytes.
+        rlim_t sizeLimit = RLIM_INFINITY;
     };
     constexpr const char* PLAIN = "CREATE TABLE kv(key TEXT PRIMARY KEY, value)";
     const std::vector<Case> cases{
@@ -403,8 +496,12 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
          "CREATE TABLE kv(key TEXT PRIMARY KEY, value CHECK(value > 54000))", "",
          "CHECK constraint failed"},
         {"a strict table of numbers only",
-         "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER) STRICT", "", "cannot store TEXT"}};
-    for (const auto& [what, table, after, reason] : cases) {
+         "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER) STRICT", "", "cannot store TEXT"},
+        {"a limit on the size of files", PLAIN, "", "File too large", 1}};
+    rlimit normal{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const auto& [what, table, after, reason, sizeLimit] : cases) {
         for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
         execute(
             (std::string(table) + "; INSERT INTO kv VALUES('now_money', 54321);" + after).c_str());
@@ -413,8 +510,11 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
             SqliteStore store(file);
             store.onFailure([&told] { ++told; });
             const RecordedErrors errors;
+            const rlimit limited{std::min(sizeLimit, normal.rlim_max), normal.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limited);
             store.setString("userKey", "abc");
             buy(store, "item1");
+            setrlimit(RLIMIT_FSIZE, &normal);
             const auto failure = store.failure();
             ASSERT_TRUE(failure) << what;
             EXPECT_THAT(*failure, AllOf(HasSubstr(file.string()), HasSubstr(reason))) << what;

@@ -186,8 +186,6 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
         {"CREATE TABLE kv(something, other)", ": its table kv"},
         {"CREATE TABLE kv(key INTEGER PRIMARY KEY, value)", ": its table kv"},
         {"CREATE TABLE kv(key TEXT PRIMARY KEY, value, note TEXT NOT NULL)", ": its table kv"},
-        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('now_money', 3e9)",
-         ": the value of \"now_money\""},
         {"CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA journal_mode = WAL",
          ": its side file store.db-shm is a symbolic link"}};
     for (const auto& [sql, reason] : cases) {
