@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -51,7 +52,7 @@ std::string pictureOf(const GuideItem& item) {
 }
 
 /// With commas between the thousands.
-Html number(int value) {
+Html number(std::int64_t value) {
     constexpr int GROUP = 3;
     std::string text = std::to_string(value);
     const int firstDigit = value < 0 ? 1 : 0;

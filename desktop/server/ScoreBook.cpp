@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/Log.h"
+#include "platform/storage/TableShape.h"
 
 namespace desktop {
 namespace {
@@ -18,16 +19,17 @@ constexpr int BUSY_TIMEOUT_MS = 2000;
 constexpr std::size_t KEY_BYTES = 16;
 
 // A player is known by the digest of their key, so the file gives no key away.
-constexpr const char* SCHEMA = R"(
-    PRAGMA synchronous = FULL;
-    CREATE TABLE IF NOT EXISTS scores(
-        id INTEGER PRIMARY KEY,
-        player TEXT NOT NULL,
-        points INTEGER NOT NULL,
-        played_at INTEGER NOT NULL);
-    CREATE VIEW IF NOT EXISTS ranked AS
-        SELECT *, rank() OVER (ORDER BY points DESC) AS place FROM scores;
-)";
+constexpr const char* CREATE_SCORES =
+    "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT NOT NULL, points INTEGER NOT NULL, "
+    "played_at INTEGER NOT NULL)";
+constexpr std::array<platform::Column, 4> SCORE_COLUMNS{{{"id", "INTEGER", true},
+                                                         {"player", "TEXT", false},
+                                                         {"points", "INTEGER", false},
+                                                         {"played_at", "INTEGER", false}}};
+constexpr platform::TableShape SCORES{"scores", CREATE_SCORES, SCORE_COLUMNS};
+constexpr const char* RANKED =
+    "DROP VIEW IF EXISTS ranked;"
+    "CREATE VIEW ranked AS SELECT *, rank() OVER (ORDER BY points DESC) AS place FROM scores;";
 
 /// Each game that comes in pushes out those that are neither among the best nor among the latest,
 /// so that no number of posts can fill the disk. The game just posted stays, for its page.
@@ -86,8 +88,27 @@ private:
 
 /// Reads a row of id, points, place and played_at.
 Score scoreOf(const Query& row) {
-    return {row.number(0), static_cast<int>(row.number(1)), static_cast<int>(row.number(2)),
-            row.number(3)};
+    return {row.number(0), row.number(1), static_cast<int>(row.number(2)), row.number(3)};
+}
+
+/// Checks the list's table and makes what the game adds to it, all in one transaction, so that a
+/// file that cannot serve is left as it was.
+int prepareList(sqlite3* database, std::string& reason) {
+    const auto execute = [database](const char* sql) {
+        return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
+    };
+    int result = execute("PRAGMA synchronous = FULL");
+    if (result == SQLITE_OK) result = execute("BEGIN IMMEDIATE");
+    if (result != SQLITE_OK) return result;
+    result = platform::prepareTable(database, SCORES, reason);
+    if (result == SQLITE_OK) result = execute(RANKED);
+    if (result == SQLITE_OK) result = execute(keepingFew().c_str());
+    if (result == SQLITE_OK) result = execute("COMMIT");
+    if (result != SQLITE_OK) {
+        if (reason.empty()) reason = sqlite3_errmsg(database);
+        execute("ROLLBACK");
+    }
+    return result;
 }
 
 std::string hex(std::span<const unsigned char> bytes) {
@@ -156,15 +177,16 @@ int ScoreBook::gameCount() {
 }
 
 sqlite3* ScoreBook::database() {
-    if (m_database) return m_database->get();
+    if (m_database) {
+        const auto displaced = m_database->displaced();
+        if (!displaced) return m_database->get();
+        // The list is what the file at its place holds.
+        engine::logError("the score list is opened again, as %s", displaced->c_str());
+        m_database.reset();
+    }
 
     std::filesystem::create_directories(m_file.parent_path());
-    m_database.emplace(m_file, BUSY_TIMEOUT_MS, [](sqlite3* database, std::string&) {
-        int result = sqlite3_exec(database, SCHEMA, nullptr, nullptr, nullptr);
-        if (result == SQLITE_OK)
-            result = sqlite3_exec(database, keepingFew().c_str(), nullptr, nullptr, nullptr);
-        return result;
-    });
+    m_database.emplace(m_file, BUSY_TIMEOUT_MS, prepareList);
     if (const auto& damaged = m_database->setAside()) {
         engine::logError("the score list was damaged; it is kept as %s", damaged->c_str());
     }

@@ -15,7 +15,8 @@ namespace desktop {
 /// One recorded game.
 struct Score {
     std::int64_t id = 0;
-    int points = 0;
+    /// As the file holds them: a tool may have written more than a game can make.
+    std::int64_t points = 0;
     int rank = 0;  ///< From 1; equal points share a rank.
     std::time_t playedAt = 0;
 };

@@ -278,6 +278,13 @@ TEST_F(LocalServerTest, KeepsScoresAndKeysPrivatelyAcrossARestart) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}).find(key), std::string::npos);
 }
 
+TEST_F(LocalServerTest, ListsPointsThatAToolWroteBeyondAGamesWhole) {
+    play(700);
+    tests::StoreLock(data.path() / "scores.db")
+        .execute("INSERT INTO scores(player, points, played_at) VALUES('tool', 4294967996, 0)");
+    EXPECT_THAT(listedPoints(), ElementsAre("4,294,967,996", "700"));
+}
+
 TEST_F(LocalServerTest, RefusesBadPostsAndStoresNothing) {
     for (const auto& [body, status] : std::map<std::string, int>{
              {"", 400},
@@ -314,9 +321,18 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
     const std::vector<Case> cases{
         {"no database", [&] { data.write("scores.db", std::string(4096, 'x')); }, true},
         {"a link to another database", [&] { fs::create_symlink(theirs, file); }, true},
-        {"a folder", [&] { fs::create_directory(file); }, false}};
+        {"a folder", [&] { fs::create_directory(file); }, false},
+        {"a list of another shape, from a tool of the player's",
+         [&] {
+             data.write("scores.db", "");
+             tests::StoreLock(file).execute(
+                 "CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)");
+         },
+         false}};
     for (const auto& [what, make, setAside] : cases) {
         make();
+        const bool folder = fs::is_directory(fs::symlink_status(file));
+        const std::string before = folder ? "" : tests::contentsOf(file);
         const tests::RecordedErrors errors;
         const HttpResponse response = submit(form("5"));
         if (setAside) {
@@ -331,7 +347,11 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
             EXPECT_EQ(list.status, 500) << what;
             EXPECT_THAT(list.body, HasSubstr("cannot be read")) << what;
             EXPECT_THAT(errors.lines, Contains(HasSubstr(file.string()))) << what;
-            EXPECT_TRUE(fs::is_directory(fs::symlink_status(file))) << what;
+            // Left as it was, for the tool's own use.
+            EXPECT_EQ(fs::is_directory(fs::symlink_status(file)), folder) << what;
+            if (!folder) {
+                EXPECT_EQ(tests::contentsOf(file), before) << what;
+            }
         }
         restart();
         for (const char* suffix : {"", "-journal", ".damaged"}) {
