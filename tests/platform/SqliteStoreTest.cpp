@@ -1,12 +1,16 @@
 #include "platform/storage/SqliteStore.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -527,6 +531,101 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
         SqliteStore again(file);
         EXPECT_EQ(again.getInt("now_money", 0), 54321) << what;
         EXPECT_EQ(again.getInt("item1", 0), 0) << what;
+    }
+}
+
+/// Runs `work` in a process of its own, as a player who is not root: as root, the kernel lets any
+/// file be written. Returns what it returned, or why it did not.
+std::string asAPlayer(const fs::path& folder, const std::function<std::string()>& work) {
+    const passwd* player = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (player != nullptr) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            lchown(entry.path().c_str(), player->pw_uid, player->pw_gid);
+        }
+        chown(folder.c_str(), player->pw_uid, player->pw_gid);
+    }
+    std::array<int, 2> channel{};
+    if (pipe(channel.data()) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (player != nullptr && (setgroups(0, nullptr) != 0 || setgid(player->pw_gid) != 0 ||
+                                  setuid(player->pw_uid) != 0)) {
+            _exit(1);
+        }
+        const std::string said = work();
+        _exit(write(channel[1], said.data(), said.size()) < 0 ? 1 : 0);
+    }
+    close(channel[1]);
+    std::string said;
+    std::array<char, 4096> buffer{};
+    pollfd heard{channel[0], POLLIN, 0};
+    constexpr int PATIENCE_MS = 60'000;
+    while (poll(&heard, 1, PATIENCE_MS) == 1) {
+        const ssize_t length = read(channel[0], buffer.data(), buffer.size());
+        if (length <= 0) break;
+        said.append(buffer.data(), length);
+    }
+    close(channel[0]);
+    if (waitpid(child, nullptr, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        said = "still waiting after a minute: " + said;
+    }
+    waitpid(child, nullptr, 0);
+    return said;
+}
+
+TEST_F(Store, StopsAtAFileThatItCanReadButNotWriteAndDoesNotWaitForIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        /// What the game does while it runs, after the store has opened.
+        std::function<void()> meanwhile;
+        const char* reason;
+    };
+    const std::vector<Case> cases{
+        {"a log that a tool left to be read only",
+         [this] {
+             sqlite3* tool = nullptr;
+             sqlite3_open(file.c_str(), &tool);
+             sqlite3_exec(tool,
+                          "PRAGMA journal_mode = WAL; CREATE TABLE kv(key TEXT PRIMARY KEY, "
+                          "value); INSERT INTO kv VALUES('now_money', 54321)",
+                          nullptr, nullptr, nullptr);
+             // Its last write stays in the log.
+             sqlite3_db_config(tool, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+             sqlite3_close(tool);
+             fs::permissions(file.string() + "-wal", fs::perms::owner_read);
+         },
+         nullptr, "readonly database"},
+        {"a file that its owner may only read",
+         [this] {
+             SqliteStore(file).setInt("now_money", 54321);
+             fs::permissions(file, fs::perms::owner_read);
+         },
+         nullptr, "Permission denied"},
+        {"a folder made one that its owner may only read while the game runs",
+         [this] { SqliteStore(file).setInt("now_money", 54321); },
+         [this] { fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec); },
+         "readonly database"}};
+    for (const auto& [what, make, meanwhile, reason] : cases) {
+        make();
+        const std::string said = asAPlayer(folder.path(), [&] {
+            const RecordedErrors errors;
+            try {
+                SqliteStore store(file);
+                if (!meanwhile) return std::string("opened");
+                meanwhile();
+                buy(store, "item1");
+                if (store.saveWaiting() != 0 && !store.failure()) return std::string("waits");
+                return store.failure().value_or("saved");
+            } catch (const std::runtime_error& error) {
+                return std::string(error.what());
+            }
+        });
+        EXPECT_THAT(said, AllOf(HasSubstr(file.string()), HasSubstr(reason))) << what;
+        fs::permissions(folder.path(), fs::perms::owner_all);
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
     }
 }
 

@@ -46,9 +46,9 @@ Process::~Process() {
     exitCode();
 }
 
-int Process::exitCode() {
+int Process::exitCode(double seconds) {
     int status = 0;
-    if (!eventually([&] { return waitpid(m_id, &status, WNOHANG) != 0; })) {
+    if (!eventually([&] { return waitpid(m_id, &status, WNOHANG) != 0; }, seconds)) {
         kill(m_id, SIGKILL);
         waitpid(m_id, &status, 0);
     }

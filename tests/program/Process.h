@@ -28,8 +28,8 @@ public:
     pid_t id() const { return m_id; }
     /// Its stdout and stderr so far.
     std::string output() const { return contentsOf(m_folder.path() / "output"); }
-    /// Waits for it; -1 if it does not exit by itself.
-    int exitCode();
+    /// Waits for it; -1 if it does not exit by itself within the time.
+    int exitCode(double seconds = 60);
 
 private:
     TempFolder m_folder;

@@ -1,11 +1,17 @@
 #include <gmock/gmock.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <random>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include "platform/storage/SqliteStore.h"
@@ -72,6 +78,15 @@ protected:
         return values;
     }
 
+    /// Waits for the window that says that the game has stopped, and closes it.
+    void closeStopWindow(RunningGame& game) const {
+        ASSERT_TRUE(display.showsMessage()) << game.output();
+        VirtualDisplay::xdotool({"search", "--name", "^Morvel has stopped$"});
+        VirtualDisplay::click({320, 568});
+        EXPECT_EQ(game.exitCode(), 1);
+        EXPECT_THAT(game.output(), HasSubstr("since it last saved is not saved"));
+    }
+
     static constexpr int START = 50000;
     VirtualDisplay display;
     TempFolder folder;
@@ -133,6 +148,73 @@ TEST_F(SavingGame, KeepsAPurchaseThatWaitsWhenTheTerminalThatStartedItCloses) {
     EXPECT_EQ(values.at("now_money"), START - 1000);
 }
 
+/// Set while the test runs again in namespaces of its own, where it may mount a disk.
+constexpr const char* OWN_MOUNTS = "MORVEL_TEST_OWN_MOUNTS";
+
+/// A disk of a few hundred KiB over the data folder, and a file that fills it.
+class SmallDisk {
+public:
+    explicit SmallDisk(fs::path folder) : m_folder(std::move(folder)) {
+        if (mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=384k,mode=0700") != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot mount a disk");
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() { umount2(m_folder.c_str(), MNT_DETACH); }
+
+    void fill() const {
+        std::ofstream filler(m_folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) continue;
+    }
+    void makeRoom() const { fs::remove(m_folder / "filler"); }
+
+private:
+    fs::path m_folder;
+};
+
+// A size limit on files is not a full disk: a disk of its own is, which a user namespace lets any
+// player mount.
+TEST_F(SavingGame, WaitsOnAFullDiskTellsOfItOnQuittingAndSavesOnceThereIsRoom) {
+    if (std::getenv(OWN_MOUNTS) == nullptr) {
+        if (Process probe({"unshare", "-rm", "true"}); probe.exitCode() != 0) {
+            GTEST_SKIP() << "the kernel lets no user namespace be made: " << probe.output();
+        }
+        const testing::TestInfo& test = *testing::UnitTest::GetInstance()->current_test_info();
+        Process again(
+            {std::string(OWN_MOUNTS) + "=1", "unshare", "-rm", fs::read_symlink("/proc/self/exe"),
+             std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()});
+        // Its own copy of this test asks each line to come within a minute.
+        EXPECT_EQ(again.exitCode(600), 0) << again.output();
+        EXPECT_THAT(again.output(), HasSubstr("[  PASSED  ] 1 test."));
+        return;
+    }
+
+    const SmallDisk disk(data);
+    platform::SqliteStore(file).setInt("now_money", START);
+    {
+        RunningGame game(data);
+        game.openShop();
+        disk.fill();
+        buy(game, LEFT_ARROW);
+        game.await("cannot save \"item1\" yet: database or disk is full");
+        game.escapeToTitle();
+        pressEscape();
+        game.await("not saved yet");
+        EXPECT_TRUE(display.showsMessage());
+
+        disk.makeRoom();
+        game.await("saved the");
+        pressEscape();
+        pressEscape();
+        EXPECT_EQ(game.exitCode(), 0) << game.output();
+    }
+    const auto values = stored({"now_money", "item1"});
+    EXPECT_EQ(values.at("item1"), 1);
+    EXPECT_EQ(values.at("now_money"), START - 1000);
+}
+
 TEST_F(SavingGame, StopsAtAWriteThatCanNeverBeSavedAndSaysThatWhatItShowedIsNot) {
     // As a tool of the player's might leave it.
     StoreLock(file).execute(
@@ -140,17 +222,72 @@ TEST_F(SavingGame, StopsAtAWriteThatCanNeverBeSavedAndSaysThatWhatItShowedIsNot)
     RunningGame game(data);
     game.openShop();
     buy(game, LEFT_ARROW);
-    EXPECT_TRUE(display.showsMessage());
-    VirtualDisplay::xdotool({"search", "--name", "^Morvel has stopped$"});
-    VirtualDisplay::click({320, 568});
-    EXPECT_EQ(game.exitCode(), 1);
+    closeStopWindow(game);
     EXPECT_THAT(game.output(), AllOf(HasSubstr("morvel: cannot save"),
-                                     HasSubstr(" in " + file.string() + ": kept as it is. "),
-                                     HasSubstr("since it last saved is not saved")));
+                                     HasSubstr(" in " + file.string() + ": kept as it is. ")));
 
     const auto values = stored({"now_money", "item1"});
     EXPECT_EQ(values.at("item1"), 0);
     EXPECT_EQ(values.at("now_money"), START);
+}
+
+TEST_F(SavingGame, StopsAndLeavesAFileThatAnotherProgramPutInItsPlaceOrItsAbsenceAsTheyAre) {
+    struct Case {
+        const char* what;
+        bool remove;
+        bool purchase;
+    };
+    const fs::path backup = folder.path() / "backup.db";
+    for (const auto& [what, remove, purchase] :
+         {Case{"a backup put in its place, then an item chosen to buy", false, true},
+          {"a backup put in its place, then quitting", false, false},
+          {"removed, then an item chosen to buy", true, true}}) {
+        // A store of some size, as another program may have made it.
+        const auto fill = [](const fs::path& store, int wallet, int arrows) {
+            platform::SqliteStore(store).setInt("now_money", wallet);
+            StoreLock(store).execute(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO kv SELECT 'row' || i, i FROM n; REPLACE INTO kv VALUES('item1', " +
+                std::to_string(arrows) + ")");
+        };
+        fill(file, 54321, 7);
+        fill(backup, 99999, 2);
+        const std::string backupBytes = contentsOf(backup);
+        {
+            RunningGame game(data);
+            game.openShop();
+            if (remove) {
+                fs::remove(file);
+            } else {
+                fs::rename(backup, file);
+            }
+            if (purchase) {
+                // The purchase popup reads the wallet as it opens, and finds the file changed.
+                game.click(LEFT_ARROW, "touch item1");
+            } else {
+                // Quitting straight from the shop, which reads nothing more.
+                kill(game.id(), SIGTERM);
+            }
+            closeStopWindow(game);
+            EXPECT_THAT(game.output(), HasSubstr("cannot save in " + file.string())) << what;
+        }
+
+        std::set<std::string> left;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            left.insert(entry.path().filename());
+        }
+        if (remove) {
+            EXPECT_EQ(left, std::set<std::string>{"lock"}) << what;
+            fs::remove(backup);
+        } else {
+            EXPECT_EQ(left, (std::set<std::string>{"lock", "store.db"})) << what;
+            EXPECT_EQ(contentsOf(file), backupBytes) << what;
+            EXPECT_EQ(stored({"now_money", "item1"}),
+                      (std::map<std::string, int>{{"item1", 2}, {"now_money", 99999}}))
+                << what;
+            fs::remove(file);
+        }
+    }
 }
 
 TEST_F(SavingGame, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
