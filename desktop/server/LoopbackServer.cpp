@@ -133,8 +133,11 @@ public:
         // Unless told, the library asks for SO_REUSEADDR; told so, for neither that nor
         // SO_REUSEPORT, so that no other socket can share the port.
         constexpr unsigned SHARED = 0;
+        // On a busy machine, the library's epoll loop can go to sleep while a request waits
+        // unread, and wake only when something else happens, too late for the visitor. Its
+        // poll() loop does not.
         m_daemon = MHD_start_daemon(
-            MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &Listener::onRequest, this,
+            MHD_USE_POLL_INTERNAL_THREAD, 0, nullptr, nullptr, &Listener::onRequest, this,
             MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
             MHD_OPTION_LISTENING_ADDRESS_REUSE, SHARED, MHD_OPTION_CONNECTION_LIMIT, visitLimit(),
             MHD_OPTION_CONNECTION_MEMORY_LIMIT, MAX_HEAD_BYTES, MHD_OPTION_NOTIFY_CONNECTION,

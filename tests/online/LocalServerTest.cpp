@@ -719,6 +719,10 @@ TEST(LoopbackServer, DecodesQueriesAndFormsStrictly) {
         {get("/a+b%2Fc?x=%41"), read("/a+b/c\nx=A")},
         {get("/?%4a=%4A%25&&b&c=d=e"), read("/\nJ=J%\nb=\nc=d=e")},
         {get("/?x=%2541"), read("/\nx=%41")},
+        // Each digit in either place, and each letter in either case.
+        {get("/?x=%01%23%45%67%89%ab%cd%ef%AB%CD%EF&y=%10%32%54%76%98%ba%dc%fe%BA%DC%FE"),
+         read("/\nx=\x01#Eg\x89\xab\xcd\xef\xab\xcd\xef\ny=\x10"
+              "2Tv\x98\xba\xdc\xfe\xba\xdc\xfe")},
         {get("/?x=%zz"), refused},
         {get("/?x=%4"), refused},
         {get("/?x=%"), refused},

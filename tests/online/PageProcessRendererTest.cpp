@@ -272,7 +272,7 @@ TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
         bool laidOut = true;
         int redSquares = 0;  ///< The red pictures that are drawn.
         std::size_t mostRequests = UNBOUNDED;
-        std::size_t mostBytesSent = UNBOUNDED;
+        std::size_t mostBytesTaken = UNBOUNDED;
     };
     const std::vector<Case> cases{
         {.what = "more than 64 parts",
@@ -289,24 +289,25 @@ TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
                      {"/large.png", reply(std::string(3 * MIB, 'x'), "image/png")}},
          .redSquares = 1,
          .mostRequests = 1 + 1 + 10 + 4,
-         .mostBytesSent = 40 * MIB},
+         .mostBytesTaken = 40 * MIB},
         // A stylesheet is asked for once the one before it has come: the eleventh is cut off, and
         // the last is asked for when the allowance has run out.
         {.what = "more than 32 MiB of stylesheets, which are asked for one by one",
          .replies = {{"/", html(numbered("link rel=stylesheet href", "large.css", 12))},
                      {"/large.css", reply("/*" + std::string(3 * MIB, 'x') + "*/", "text/css")}},
          .mostRequests = 1 + 11,
-         .mostBytesSent = 40 * MIB},
+         .mostBytesTaken = 40 * MIB},
         {.what = "a part with an error status",
          .replies = {{"/", html("<img src=399.png><img src=400.png><img src=500.png>")},
                      {"/399.png", reply(redPicture, "image/png", 399)},
                      {"/400.png", reply(redPicture, "image/png", 400)},
                      {"/500.png", reply(redPicture, "image/png", 500)}},
          .redSquares = 1},
+        // The game reads a little beyond the 2 MiB that it keeps, and far from twice as much.
         {.what = "a page beyond 2 MiB",
          .replies = {{"/", html(std::string(16 * MIB, ' '))}},
          .laidOut = false,
-         .mostBytesSent = 6 * MIB},
+         .mostBytesTaken = 3 * MIB},
         {.what = "a page that leads to another scheme",
          .replies = {{"/", redirect(elsewhere.url("/", "ftp"))}},
          .laidOut = false},
@@ -323,7 +324,7 @@ TEST(PageProcessRenderer, FetchesNoMoreThanAPageMay) {
             EXPECT_EQ(count(*page, RED), each.redSquares * SIDE * SIDE) << each.what;
         }
         EXPECT_LE(server.targets().size(), each.mostRequests) << each.what;
-        EXPECT_LE(server.sent(), each.mostBytesSent) << each.what;
+        EXPECT_LE(server.taken(), each.mostBytesTaken) << each.what;
         EXPECT_EQ(visitsElsewhere, 0) << each.what;
     }
 }

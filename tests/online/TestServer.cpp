@@ -1,14 +1,22 @@
 #include "tests/online/TestServer.h"
 
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "tests/online/Waiting.h"
@@ -16,7 +24,9 @@
 namespace online {
 namespace {
 
-constexpr int SEND_PIECE = 64 << 10;
+constexpr std::size_t SEND_PIECE = 64 << 10;
+/// How often it looks at what a visitor has read.
+constexpr auto GLANCE = std::chrono::microseconds(100);
 
 /// False once the other end has hung up.
 bool readMore(int socket, std::string& text) {
@@ -37,6 +47,82 @@ bool isWhole(const std::string& request) {
                std::stoul(request.substr(header + lengthHeader.size()));
 }
 
+bool isBoundTo(int descriptor, const sockaddr_in& address) {
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    return getsockname(descriptor, reinterpret_cast<sockaddr*>(&bound), &size) == 0 &&
+           bound.sin_family == AF_INET && bound.sin_port == address.sin_port &&
+           bound.sin_addr.s_addr == address.sin_addr.s_addr;
+}
+
+/// The visitor's end of a connection that the server accepted, where that is a socket of this
+/// process, so that what the visitor has read from it can be seen.
+class VisitorsEnd {
+public:
+    explicit VisitorsEnd(int socket) : m_socket(socket) {
+        socklen_t size = sizeof m_address;
+        if (getpeername(socket, reinterpret_cast<sockaddr*>(&m_address), &size) != 0) return;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+            const int descriptor = std::atoi(entry.path().filename().c_str());
+            if (descriptor != socket && isBoundTo(descriptor, m_address)) m_descriptor = descriptor;
+        }
+    }
+
+    [[nodiscard]] bool found() const { return m_descriptor >= 0; }
+
+    /// Waits until the visitor has read the first `sent` bytes, or has hung up, and returns how
+    /// many it has read: all of them, or at least as many as it was last seen to have read.
+    [[nodiscard]] std::size_t awaitReading(std::size_t sent) const {
+        std::size_t read = 0;
+        while (const std::optional<std::size_t> now = readSoFar()) {
+            read = std::max(read, *now);
+            if (read >= sent) return read;
+            std::this_thread::sleep_for(GLANCE);
+        }
+        // Its socket is closed, and the hang-up may still be on its way.
+        while (hangUp() == 0) std::this_thread::sleep_for(GLANCE);
+        return closedHavingReadAll() ? sent : read;
+    }
+
+private:
+    /// What the server's end knows of a hang-up: POLLRDHUP alone once the visitor has ended the
+    /// connection, POLLHUP or POLLERR besides once it has been reset or the server is stopping.
+    [[nodiscard]] short hangUp() const {
+        pollfd end{.fd = m_socket, .events = POLLRDHUP, .revents = 0};
+        return poll(&end, 1, 0) == 1 ? end.revents : 0;
+    }
+
+    /// What the visitor's socket has received less what waits in it unread; nothing once it has
+    /// been closed, or the server is stopping.
+    [[nodiscard]] std::optional<std::size_t> readSoFar() const {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        int unread = 0;
+        // The descriptor is looked at again, in case its socket has been closed and it reused.
+        if (hangUp() != 0 || !isBoundTo(m_descriptor, m_address) ||
+            getsockopt(m_descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+            ioctl(m_descriptor, FIONREAD, &unread) != 0 || !isBoundTo(m_descriptor, m_address)) {
+            return std::nullopt;
+        }
+        // What arrives between the two looks makes this too small, never too large.
+        return info.tcpi_bytes_received - std::min<std::size_t>(unread, info.tcpi_bytes_received);
+    }
+
+    /// Whether the visitor closed its socket with nothing unread in it, or the system would have
+    /// reset the connection and not ended it, and after the system had taken all that the server
+    /// sent, since it takes nothing for a closed socket.
+    [[nodiscard]] bool closedHavingReadAll() const {
+        int unacknowledged = -1;
+        return hangUp() == POLLRDHUP && ioctl(m_socket, TIOCOUTQ, &unacknowledged) == 0 &&
+               unacknowledged == 0 && hangUp() == POLLRDHUP;
+    }
+
+    int m_socket;
+    sockaddr_in m_address{};
+    int m_descriptor = -1;
+};
+
 }  // namespace
 
 TestServer::TestServer(Replies replies)
@@ -49,9 +135,6 @@ TestServer::TestServer(Conversation conversation)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
     auto* general = reinterpret_cast<sockaddr*>(&address);
-    // Its visitors' sockets take this on, so that what it counts as sent is little more than what
-    // they have been given.
-    setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &SEND_PIECE, sizeof SEND_PIECE);
     if (bind(m_socket, general, size) != 0 || listen(m_socket, SOMAXCONN) != 0 ||
         getsockname(m_socket, general, &size) != 0) {
         throw std::runtime_error("cannot open a port");
@@ -112,16 +195,22 @@ void TestServer::answer(int socket, const Replies& replies) {
     m_requested.notify_all();
 
     if (const auto found = replies.find(path); found != replies.end()) {
-        // A piece at a time, so that what a client that hangs up has spared it is counted.
         const std::string& bytes = found->second;
+        const VisitorsEnd visitor(socket);
+        // So that the end of a piece waits for no acknowledgement of its beginning.
+        const int yes = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        std::size_t read = 0;
         for (std::size_t at = 0; at < bytes.size();) {
-            const ssize_t moved =
-                send(socket, bytes.data() + at,
-                     std::min<std::size_t>(bytes.size() - at, SEND_PIECE), MSG_NOSIGNAL);
+            const ssize_t moved = send(socket, bytes.data() + at,
+                                       std::min(bytes.size() - at, SEND_PIECE), MSG_NOSIGNAL);
             if (moved <= 0) break;
             at += moved;
-            m_sent += moved;
+            if (!visitor.found()) continue;
+            read = visitor.awaitReading(at);
+            if (read < at) break;
         }
+        m_taken += read;
     } else {
         while (readMore(socket, request)) continue;
     }

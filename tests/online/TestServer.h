@@ -28,8 +28,12 @@ public:
     std::string awaitRequest(const std::string& path);
     /// The path and query of each request so far, in the order asked.
     std::vector<std::string> targets();
-    /// The bytes of all its answers so far that the kernel has taken to send.
-    [[nodiscard]] std::size_t sent() const { return m_sent; }
+    /// The bytes of its answers so far that visitors in this process have read from their
+    /// sockets, less at most a piece of 64 KiB for each that hung up before the end of its answer.
+    /// Such a visitor is handed the next piece only once it has read the last, so the system
+    /// never holds much of an answer for it unread. Visitors in other processes are handed their
+    /// answers at once, and not counted.
+    [[nodiscard]] std::size_t taken() const { return m_taken; }
 
 private:
     void acceptAll(const std::stop_token& stop, const Conversation& conversation) const;
@@ -41,7 +45,7 @@ private:
     std::condition_variable m_requested;
     std::map<std::string, std::string> m_requests;
     std::vector<std::string> m_targets;
-    std::atomic<std::size_t> m_sent = 0;
+    std::atomic<std::size_t> m_taken = 0;
     std::jthread m_thread;
 };
 
