@@ -47,10 +47,6 @@ private:
     int m_socket;
 };
 
-std::string procOf(pid_t process, const std::string& entry) {
-    return "/proc/" + std::to_string(process) + "/" + entry;
-}
-
 /// The soft limit of open files of a running process.
 rlim_t openFilesLimit(pid_t process) {
     constexpr std::string_view NAME = "Max open files";
@@ -59,16 +55,6 @@ rlim_t openFilesLimit(pid_t process) {
         if (line.starts_with(NAME)) return std::stoul(line.substr(NAME.size()));
     }
     return 0;
-}
-
-/// Each open descriptor of a running process, with what it leads to.
-std::map<int, fs::path> descriptorsOf(pid_t process) {
-    std::map<int, fs::path> open;
-    for (const auto& entry : fs::directory_iterator(procOf(process, "fd"))) {
-        std::error_code closedSince;
-        open[std::stoi(entry.path().filename())] = fs::read_symlink(entry.path(), closedSince);
-    }
-    return open;
 }
 
 /// The processes that the parent has started and that now run the named program.
