@@ -211,7 +211,14 @@ TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptor
     std::vector<pid_t> pages;
     EXPECT_TRUE(
         eventually([&] { return !(pages = childrenOf(game.id(), "morvel-page")).empty(); }));
-    for (const pid_t page : pages) EXPECT_EQ(openFilesLimit(page), PLAYERS);
+    for (const pid_t page : pages) {
+        EXPECT_EQ(openFilesLimit(page), PLAYERS);
+        // Its input is the game's socket, and what its libraries say goes nowhere.
+        std::map<int, fs::path> given = descriptorsOf(page);
+        EXPECT_THAT(given[0].string(), testing::StartsWith("socket:"));
+        EXPECT_EQ(given[1], fs::path("/dev/null"));
+        EXPECT_EQ(given[2], fs::path("/dev/null"));
+    }
     game.escapeToTitle();
 
     game.openLobby();

@@ -1,5 +1,6 @@
 // The game as a process among others: its log in a pipe whose reader has gone, a limit on the size
-// of files, and standard descriptors that it is started without.
+// of files, standard descriptors that it is started without, and what the programs that it starts
+// are given.
 
 #include <gmock/gmock.h>
 
@@ -9,9 +10,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <sstream>
 
+#include "platform/net/ChildProcess.h"
+#include "platform/net/ProcessStart.h"
 #include "platform/storage/SqliteStore.h"
 #include "tests/program/RunningGame.h"
 #include "tests/support/StoreLock.h"
@@ -33,6 +38,98 @@ int signalThatEnded(pid_t process) {
     waitid(P_PID, static_cast<id_t>(process), &ending, WEXITED | WNOHANG | WNOWAIT);
     const bool killed = ending.si_code == CLD_KILLED || ending.si_code == CLD_DUMPED;
     return ending.si_pid != 0 && killed ? ending.si_status : 0;
+}
+
+/// The signals that a running process ignores, a bit for each, the first for signal 1.
+std::uint64_t ignoredSignals(pid_t process) {
+    constexpr std::string_view NAME = "SigIgn:";
+    std::istringstream status(contentsOf(procOf(process, "status")));
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(NAME)) return std::stoull(line.substr(NAME.size()), nullptr, 16);
+    }
+    return 0;
+}
+
+/// Our own standard descriptors, for the while each a file of its own, whose name tells which.
+class OwnStandardDescriptors {
+public:
+    explicit OwnStandardDescriptors(TempFolder& folder) {
+        for (int place = STDIN_FILENO; place <= STDERR_FILENO; ++place) {
+            m_kept.at(place) = fcntl(place, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            const std::string file = folder.write("standard" + std::to_string(place), "");
+            const int opened = open(file.c_str(), O_RDWR | O_CLOEXEC);
+            dup2(opened, place);
+            close(opened);
+        }
+    }
+    OwnStandardDescriptors(const OwnStandardDescriptors&) = delete;
+    OwnStandardDescriptors& operator=(const OwnStandardDescriptors&) = delete;
+    ~OwnStandardDescriptors() {
+        for (int place = STDIN_FILENO; place <= STDERR_FILENO; ++place) {
+            const int kept = m_kept.at(place);
+            if (kept < 0) {
+                close(place);
+                continue;
+            }
+            dup2(kept, place);
+            close(kept);
+        }
+    }
+
+private:
+    std::array<int, 3> m_kept{};
+};
+
+TEST(StartedProgram,
+     HasTheThreeDescriptorsGivenFromAnyPlaceAndTheSignalsThatTheGameIgnoresAtDefault) {
+    TempFolder folder;
+    // Above the three and closed at an exec, as the game's own descriptors are.
+    std::array<int, 3> above{};
+    for (std::size_t i = 0; i < above.size(); ++i) {
+        above.at(i) =
+            open(folder.write("above" + std::to_string(i), "").c_str(), O_RDONLY | O_CLOEXEC);
+    }
+    const auto [a, b, c] = above;
+    const std::vector<std::pair<Standard, std::vector<int>>> cases{
+        {{a, b, c}, {}},
+        // In their places, and closed at an exec.
+        {{0, 1, 2}, {0, 1, 2}},
+        // Each in the place of another.
+        {{2, 0, 1}, {}},
+        // One from above, one from another place, and one in its place, closed at an exec.
+        {{b, 0, 2}, {2}}};
+    std::vector<void (*)(int)> before;
+    std::uint64_t defaulted = 0;
+    for (const int signal : platform::WRITE_SIGNALS) {
+        before.push_back(std::signal(signal, SIG_IGN));
+        defaulted |= std::uint64_t{1} << (signal - 1);
+    }
+    ASSERT_EQ(ignoredSignals(getpid()) & defaulted, defaulted);
+
+    for (const auto& [given, closedAtExec] : cases) {
+        std::map<int, fs::path> expected;
+        std::map<int, fs::path> started;
+        std::uint64_t startedIgnoring = 0;
+        {
+            // Nothing is written to our standard output or error meanwhile.
+            const OwnStandardDescriptors own(folder);
+            for (const int place : closedAtExec) fcntl(place, F_SETFD, FD_CLOEXEC);
+            for (int place = STDIN_FILENO; place <= STDERR_FILENO; ++place) {
+                expected[place] =
+                    fs::read_symlink(procOf(getpid(), "fd/" + std::to_string(given.at(place))));
+            }
+            const pid_t child = platform::startProgram({"sleep", "60"}, given);
+            started = descriptorsOf(child);
+            startedIgnoring = ignoredSignals(child);
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        EXPECT_EQ(started, expected) << testing::PrintToString(given);
+        EXPECT_EQ(startedIgnoring & defaulted, 0) << testing::PrintToString(given);
+    }
+    for (std::size_t i = 0; i < before.size(); ++i)
+        std::signal(platform::WRITE_SIGNALS.at(i), before.at(i));
+    for (const int descriptor : above) close(descriptor);
 }
 
 class ProcessStart : public testing::Test {
