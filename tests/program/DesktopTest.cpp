@@ -125,6 +125,7 @@ TEST_F(Desktop, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
     const std::string below = folder.write("file", "") + "/below";
     Process shown({PROGRAM, "--data-dir", below});
     EXPECT_TRUE(display.showsMessage());
+    VirtualDisplay::xdotool({"search", "--name", "^Morvel cannot start$"});
     VirtualDisplay::click({320, 568});
     EXPECT_EQ(shown.exitCode(), 1);
 
