@@ -9,6 +9,7 @@
 #include "desktop/Options.h"
 #include "desktop/Program.h"
 #include "engine/Log.h"
+#include "platform/net/ProcessStart.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ std::string sentenceOf(std::string text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::beginProcess();
     std::optional<desktop::Options> options;
     try {
         options = desktop::readOptions({argv, static_cast<std::size_t>(argc)});

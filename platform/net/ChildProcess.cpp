@@ -13,6 +13,8 @@
 #include <csignal>
 #include <system_error>
 
+#include "platform/net/ProcessStart.h"
+
 namespace platform {
 namespace {
 
@@ -36,6 +38,25 @@ void lowerLimit(pid_t pid, decltype(RLIMIT_CPU) resource, rlim_t most) {
     if (prlimit(pid, resource, &limit, nullptr) != 0) fail(errno, "prlimit");
 }
 
+/// What `posix_spawn` is given, and the copies of descriptors made for it, until it has run.
+struct SpawnPlan {
+    SpawnPlan() {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnPlan() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        for (const int copy : copies) close(copy);
+    }
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
+
+    posix_spawn_file_actions_t actions{};
+    posix_spawnattr_t attributes{};
+    std::vector<int> copies;
+};
+
 }  // namespace
 
 pid_t startProgram(const std::vector<std::string>& command, std::array<int, 3> standard) {
@@ -44,21 +65,33 @@ pid_t startProgram(const std::vector<std::string>& command, std::array<int, 3> s
     arguments.reserve(words.size() + 1);
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
+    const std::string failure = "cannot start " + command.front();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Those given come from above the three, unless they are in their places already and stay so.
-    for (int place = 0; place < 3; ++place) {
-        if (standard.at(place) != place) {
-            posix_spawn_file_actions_adddup2(&actions, standard.at(place), place);
+    SpawnPlan plan;
+    for (int place = STDIN_FILENO; place <= STDERR_FILENO; ++place) {
+        int given = standard.at(place);
+        // One of the three that is to go to another place is read from a copy above them, which
+        // no dup2 into a place overwrites before it is read.
+        if (given != place && given >= STDIN_FILENO && given <= STDERR_FILENO) {
+            given = fcntl(given, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            if (given < 0) fail(errno, failure.c_str());
+            plan.copies.push_back(given);
         }
+        // Into its own place too, which clears the flag that would close it at the exec.
+        const int error = posix_spawn_file_actions_adddup2(&plan.actions, given, place);
+        if (error != 0) fail(error, failure.c_str());
     }
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawn_file_actions_addclosefrom_np(&plan.actions, STDERR_FILENO + 1);
+    // What the game ignores stays ignored across an exec, and no other program expects it.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : WRITE_SIGNALS) sigaddset(&defaults, signal);
+    posix_spawnattr_setsigdefault(&plan.attributes, &defaults);
+    posix_spawnattr_setflags(&plan.attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    const int error =
-        posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) fail(error, ("cannot start " + command.front()).c_str());
+    const int error = posix_spawnp(&child, arguments[0], &plan.actions, &plan.attributes,
+                                   arguments.data(), environ);
+    if (error != 0) fail(error, failure.c_str());
 
     // `posix_spawn` has nothing that sets a limit before the exec, so it is set as the program
     // begins, long before a shell script such as the opener starts a browser. Setting it between a

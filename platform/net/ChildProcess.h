@@ -12,12 +12,12 @@
 
 namespace platform {
 
-/// Starts a program as the game starts every program: with the three descriptors given as its
-/// standard input, output and error, and none other of ours, and with the soft limit of open files
-/// that the game was started with, whatever the game has raised its own to since. Each of the three
-/// is either in its own place or above them. A command whose first word has no slash is looked up
-/// on PATH. Returns the process's id once it runs the program. Throws `std::system_error` if it
-/// cannot.
+/// Starts a program as the game starts every program: with the three descriptors given, in any
+/// order and from any places, as its standard input, output and error, and none other of ours;
+/// with the default action for the signals that the game ignores (`WRITE_SIGNALS`); and with the
+/// soft limit of open files that the game was started with, whatever the game has raised its own
+/// to since. A command whose first word has no slash is looked up on PATH. Returns the process's id
+/// once it runs the program. Throws `std::system_error` if it cannot.
 pid_t startProgram(const std::vector<std::string>& command,
                    std::array<int, 3> standard = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO});
 

@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/net/ProcessStart.h"
 #include "platform/page/Confinement.h"
 #include "platform/page/Layout.h"
 
 int main() {
+    platform::beginProcess();
     // The game enforces the time limit, so this process must not outlive it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // An arena for each of the libraries' threads would use up the address space allowed.

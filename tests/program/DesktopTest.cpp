@@ -47,10 +47,6 @@ private:
     int m_socket;
 };
 
-std::string procOf(pid_t process, const std::string& entry) {
-    return "/proc/" + std::to_string(process) + "/" + entry;
-}
-
 /// The soft limit of open files of a running process.
 rlim_t openFilesLimit(pid_t process) {
     constexpr std::string_view NAME = "Max open files";
@@ -59,16 +55,6 @@ rlim_t openFilesLimit(pid_t process) {
         if (line.starts_with(NAME)) return std::stoul(line.substr(NAME.size()));
     }
     return 0;
-}
-
-/// Each open descriptor of a running process, with what it leads to.
-std::map<int, fs::path> descriptorsOf(pid_t process) {
-    std::map<int, fs::path> open;
-    for (const auto& entry : fs::directory_iterator(procOf(process, "fd"))) {
-        std::error_code closedSince;
-        open[std::stoi(entry.path().filename())] = fs::read_symlink(entry.path(), closedSince);
-    }
-    return open;
 }
 
 /// The processes that the parent has started and that now run the named program.
@@ -139,6 +125,7 @@ TEST_F(Desktop, AFailureIsShownUntilClickedAndWithoutADisplayOnlyWritten) {
     const std::string below = folder.write("file", "") + "/below";
     Process shown({PROGRAM, "--data-dir", below});
     EXPECT_TRUE(display.showsMessage());
+    VirtualDisplay::xdotool({"search", "--name", "^Morvel cannot start$"});
     VirtualDisplay::click({320, 568});
     EXPECT_EQ(shown.exitCode(), 1);
 
@@ -225,7 +212,14 @@ TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptor
     std::vector<pid_t> pages;
     EXPECT_TRUE(
         eventually([&] { return !(pages = childrenOf(game.id(), "morvel-page")).empty(); }));
-    for (const pid_t page : pages) EXPECT_EQ(openFilesLimit(page), PLAYERS);
+    for (const pid_t page : pages) {
+        EXPECT_EQ(openFilesLimit(page), PLAYERS);
+        // Its input is the game's socket, and what its libraries say goes nowhere.
+        std::map<int, fs::path> given = descriptorsOf(page);
+        EXPECT_THAT(given[0].string(), testing::StartsWith("socket:"));
+        EXPECT_EQ(given[1], fs::path("/dev/null"));
+        EXPECT_EQ(given[2], fs::path("/dev/null"));
+    }
     game.escapeToTitle();
 
     game.openLobby();

@@ -22,7 +22,7 @@ bool eventually(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
-Process::Process(Lines command) {
+Process::Process(Lines command, Standard standard) {
     command.insert(command.begin(), "env");
     std::vector<char*> arguments;
     for (std::string& word : command) arguments.push_back(word.data());
@@ -31,9 +31,17 @@ Process::Process(Lines command) {
     const std::string output = m_folder.write("output", "");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_APPEND,
-                                     0);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    for (int place = 0; place < 3; ++place) {
+        const int given = standard.at(place);
+        if (given == OUTPUT) {
+            posix_spawn_file_actions_addopen(&actions, place, output.c_str(), O_WRONLY | O_APPEND,
+                                             0);
+        } else if (given == CLOSED) {
+            posix_spawn_file_actions_addclose(&actions, place);
+        } else if (given != place) {
+            posix_spawn_file_actions_adddup2(&actions, given, place);
+        }
+    }
     const int error = posix_spawnp(&m_id, "env", &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
@@ -54,6 +62,20 @@ int Process::exitCode(double seconds) {
     }
     m_id = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string procOf(pid_t process, const std::string& entry) {
+    return "/proc/" + std::to_string(process) + "/" + entry;
+}
+
+std::map<int, std::filesystem::path> descriptorsOf(pid_t process) {
+    std::map<int, std::filesystem::path> open;
+    for (const auto& entry : std::filesystem::directory_iterator(procOf(process, "fd"))) {
+        std::error_code closedSince;
+        open[std::stoi(entry.path().filename())] =
+            std::filesystem::read_symlink(entry.path(), closedSince);
+    }
+    return open;
 }
 
 }  // namespace tests

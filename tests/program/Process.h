@@ -1,8 +1,12 @@
 #pragma once
 
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <array>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,14 @@ namespace tests {
 
 using Lines = std::vector<std::string>;
 
+/// The three standard descriptors that a program is started with: each a descriptor of ours, above
+/// the three or in its own place, or one of these.
+using Standard = std::array<int, 3>;
+/// The file that `Process::output` reads.
+constexpr int OUTPUT = -1;
+/// None: the program starts with the descriptor closed.
+constexpr int CLOSED = -2;
+
 /// Asks until the answer is yes, or the time is up.
 bool eventually(const std::function<bool()>& condition, double seconds = 60);
 void pause(double seconds);
@@ -20,14 +32,15 @@ void pause(double seconds);
 class Process {
 public:
     /// The command runs through env, so it may begin with NAME=value settings.
-    explicit Process(Lines command);
+    explicit Process(Lines command, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT});
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
 
     pid_t id() const { return m_id; }
     /// Its stdout and stderr so far.
-    std::string output() const { return contentsOf(m_folder.path() / "output"); }
+    std::string output() const { return contentsOf(outputFile()); }
+    std::filesystem::path outputFile() const { return m_folder.path() / "output"; }
     /// Waits for it; -1 if it does not exit by itself within the time.
     int exitCode(double seconds = 60);
 
@@ -35,5 +48,10 @@ private:
     TempFolder m_folder;
     pid_t m_id = 0;
 };
+
+/// An entry of a running process's folder in /proc.
+std::string procOf(pid_t process, const std::string& entry);
+/// Each open descriptor of a running process, with what it leads to.
+std::map<int, std::filesystem::path> descriptorsOf(pid_t process);
 
 }  // namespace tests

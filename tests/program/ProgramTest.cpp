@@ -270,14 +270,19 @@ TEST_F(RealProgram, GivesTheWindowAnIconOfAnySizeInTheMeasureThatTheWindowSystem
 
 TEST_F(RealProgram, RefusesBadInputWithOneLine) {
     fs::copy_file(PROGRAM, folder.path() / "alone");
-    // A copy of the program whose built assets have no font that can be read.
-    const fs::path unreadable = folder.path() / "unreadable";
-    fs::create_directories(unreadable / "assets");
-    fs::copy_file(PROGRAM, unreadable / "morvel");
-    for (const auto& asset : fs::directory_iterator(fs::path(PROGRAM).parent_path() / "assets")) {
-        fs::create_symlink(asset.path(), unreadable / "assets" / asset.path().filename());
-    }
-    fs::remove(unreadable / "assets/Quicksand-Bold.ttf");
+    // Copies of the program whose built assets have no font, or none that can be read.
+    const auto withoutFont = [&](const std::string& name) {
+        const fs::path copy = folder.path() / name;
+        fs::create_directories(copy / "assets");
+        fs::copy_file(PROGRAM, copy / "morvel");
+        for (const auto& asset : fs::directory_iterator(BUILT_FONT.parent_path())) {
+            if (asset.path() == BUILT_FONT) continue;
+            fs::create_symlink(asset.path(), copy / "assets" / asset.path().filename());
+        }
+        return copy;
+    };
+    const fs::path missing = withoutFont("missing");
+    const fs::path unreadable = withoutFont("unreadable");
     const Lines fonts = unreadableFonts(contentsOf(BUILT_FONT));
     folder.write("unreadable/assets/Quicksand-Bold.ttf", fonts[2]);
     folder.write("Quicksand-Bold.ttf", fonts[0]);
@@ -291,8 +296,11 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
         {{folder.path() / "alone", "--data-dir", data}, "assets are missing"},
+        {{missing / "morvel", "--data-dir", data},
+         "the assets are missing: no Quicksand-Bold.ttf in " + (missing / "assets").string()},
         {{unreadable / "morvel", "--data-dir", data, "--assets", folder.path()},
-         "Quicksand-Bold.ttf"}};
+         "cannot read the font " + (folder.path() / "Quicksand-Bold.ttf").string() + " or " +
+             (unreadable / "assets/Quicksand-Bold.ttf").string()}};
     for (const auto& [command, problem] : cases) {
         Process program(command);
         EXPECT_EQ(program.exitCode(), 1);

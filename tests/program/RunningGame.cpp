@@ -15,8 +15,9 @@ Lines commandFor(const std::filesystem::path& dataDir, Lines environment, Lines 
 
 }  // namespace
 
-RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment, Lines options)
-    : Process(commandFor(dataDir, std::move(environment), std::move(options))) {}
+RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment, Lines options,
+                         Standard standard)
+    : Process(commandFor(dataDir, std::move(environment), std::move(options)), standard) {}
 
 bool RunningGame::logShows(const std::string& text, double seconds) {
     std::size_t found = 0;

@@ -15,7 +15,7 @@ class RunningGame : public Process {
 public:
     /// `options` go on the program's command line after those that every game gets.
     explicit RunningGame(const std::filesystem::path& dataDir, Lines environment = {},
-                         Lines options = {});
+                         Lines options = {}, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT});
 
     /// Waits for a line with this text to come after the last one waited for. Throws if none does.
     void await(const std::string& text);
