@@ -139,12 +139,25 @@ std::optional<std::string> DatabaseFile::displaced() const {
     return "another program has put another file in its place since the game opened it";
 }
 
+int DatabaseFile::systemError(int result) const {
+    sqlite3* database = m_database.get();
+    if (database == nullptr) return 0;
+    int error = sqlite3_system_errno(database);
+    // SQLite takes the error of a write that fails as it commits from the file alone.
+    if (error == 0 && (result & 0xFF) == SQLITE_IOERR) {
+        sqlite3_file_control(database, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
+    }
+    return error;
+}
+
 std::string DatabaseFile::reasonFor(int result) const {
     sqlite3* database = m_database.get();
-    const std::string message = database != nullptr ? sqlite3_errmsg(database) : "";
-    const int systemError = database != nullptr ? sqlite3_system_errno(database) : 0;
-    if (systemError != 0) return message + " (" + std::strerror(systemError) + ")";
-    return message.empty() || message == "not an error" ? sqlite3_errstr(result) : message;
+    std::string message = database != nullptr ? sqlite3_errmsg(database) : "";
+    if (message.empty() || message == "not an error") message = sqlite3_errstr(result);
+    if (const int error = systemError(result); error != 0) {
+        message += " (" + std::string(std::strerror(error)) + ")";
+    }
+    return message;
 }
 
 void DatabaseFile::setAsideDamaged() {

@@ -37,6 +37,8 @@ public:
     /// it, and SQLite's side files, whose names come from the path, would belong to the other.
     std::optional<std::string> displaced() const;
 
+    /// The system's error behind this result of SQLite's, or 0.
+    int systemError(int result) const;
     /// Why SQLite gave this result, for the player.
     std::string reasonFor(int result) const;
 

@@ -384,7 +384,7 @@ bool SqliteStore::save() {
     }
     if (result == SQLITE_OK) result = execute("COMMIT");
     if (result != SQLITE_OK) {
-        const int systemError = sqlite3_system_errno(database);
+        const int systemError = m_file.systemError(result);
         if (m_error.empty()) ++m_troubles;
         if (result != REFUSED) m_error = m_file.reasonFor(result);
         if (sqlite3_get_autocommit(database) == 0) execute("ROLLBACK");

@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +86,15 @@ protected:
         VirtualDisplay::click({320, 568});
         EXPECT_EQ(game.exitCode(), 1);
         EXPECT_THAT(game.output(), HasSubstr("since it last saved is not saved"));
+    }
+
+    /// A store of some size, as another program may have made it.
+    static void fill(const fs::path& store, int wallet, int arrows) {
+        platform::SqliteStore(store).setInt("now_money", wallet);
+        StoreLock(store).execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO kv SELECT 'row' || i, i FROM n; REPLACE INTO kv VALUES('item1', " +
+            std::to_string(arrows) + ")");
     }
 
     static constexpr int START = 50000;
@@ -242,14 +252,6 @@ TEST_F(SavingGame, StopsAndLeavesAFileThatAnotherProgramPutInItsPlaceOrItsAbsenc
          {Case{"a backup put in its place, then an item chosen to buy", false, true},
           {"a backup put in its place, then quitting", false, false},
           {"removed, then an item chosen to buy", true, true}}) {
-        // A store of some size, as another program may have made it.
-        const auto fill = [](const fs::path& store, int wallet, int arrows) {
-            platform::SqliteStore(store).setInt("now_money", wallet);
-            StoreLock(store).execute(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO kv SELECT 'row' || i, i FROM n; REPLACE INTO kv VALUES('item1', " +
-                std::to_string(arrows) + ")");
-        };
         fill(file, 54321, 7);
         fill(backup, 99999, 2);
         const std::string backupBytes = contentsOf(backup);
@@ -288,6 +290,24 @@ TEST_F(SavingGame, StopsAndLeavesAFileThatAnotherProgramPutInItsPlaceOrItsAbsenc
             fs::remove(file);
         }
     }
+}
+
+// As after `ulimit -f 8`: waiting would not mend it, and it must not end the game unheard.
+TEST_F(SavingGame, StopsAtTheFirstWriteThatTheLimitOnTheSizeOfFilesRefuses) {
+    fill(file, 54321, 7);
+    rlimit ours{};
+    getrlimit(RLIMIT_FSIZE, &ours);
+    const rlimit players{8192, ours.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &players);
+    RunningGame game(data);
+    setrlimit(RLIMIT_FSIZE, &ours);
+    // The shop notes a total as it opens.
+    game.openShop();
+    closeStopWindow(game);
+    EXPECT_THAT(game.output(), HasSubstr("cannot save \"totMoney\" in " + file.string() +
+                                         ": disk I/O error (File too large)"));
+    EXPECT_EQ(stored({"now_money", "item1"}),
+              (std::map<std::string, int>{{"item1", 7}, {"now_money", 54321}}));
 }
 
 TEST_F(SavingGame, PaysFromTheWalletAsItIsWhenBuyingAndNotAsItWas) {
