@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -48,6 +49,25 @@ private:
     TempFolder m_folder;
     pid_t m_id = 0;
 };
+
+/// What `start` returns, when the programs that it starts may write files of this many bytes at
+/// most, as after `ulimit -f`. The limit holds only while they start.
+template <class Start>
+auto withFileSizeLimit(rlim_t bytes, const Start& start) {
+    struct Limit {
+        explicit Limit(rlim_t most) {
+            getrlimit(RLIMIT_FSIZE, &ours);
+            const rlimit limited{most, ours.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limited);
+        }
+        Limit(const Limit&) = delete;
+        Limit& operator=(const Limit&) = delete;
+        ~Limit() { setrlimit(RLIMIT_FSIZE, &ours); }
+        rlimit ours{};
+    };
+    const Limit limit(bytes);
+    return start();
+}
 
 /// An entry of a running process's folder in /proc.
 std::string procOf(pid_t process, const std::string& entry);

@@ -179,12 +179,7 @@ TEST_F(ProcessStart, GoesOnAndSavesAPurchaseThatWaitsWhenTheReaderOfItsLogHasGon
 
 TEST_F(ProcessStart, SaysSoWhenItsStoreCannotGrowPastTheLimitOnTheSizeOfFilesInsteadOfBeingKilled) {
     // As after `ulimit -f 8`, below what a new store and its side files take.
-    rlimit ours{};
-    getrlimit(RLIMIT_FSIZE, &ours);
-    const rlimit players{8192, ours.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &players);
-    RunningGame game(data);
-    setrlimit(RLIMIT_FSIZE, &ours);
+    RunningGame game = withFileSizeLimit(8192, [&] { return RunningGame(data); });
     EXPECT_TRUE(eventually([&] {
         return game.output().find(store.string()) != std::string::npos ||
                signalThatEnded(game.id()) != 0;

@@ -295,12 +295,7 @@ TEST_F(SavingGame, StopsAndLeavesAFileThatAnotherProgramPutInItsPlaceOrItsAbsenc
 // As after `ulimit -f 8`: waiting would not mend it, and it must not end the game unheard.
 TEST_F(SavingGame, StopsAtTheFirstWriteThatTheLimitOnTheSizeOfFilesRefuses) {
     fill(file, 54321, 7);
-    rlimit ours{};
-    getrlimit(RLIMIT_FSIZE, &ours);
-    const rlimit players{8192, ours.rlim_max};
-    setrlimit(RLIMIT_FSIZE, &players);
-    RunningGame game(data);
-    setrlimit(RLIMIT_FSIZE, &ours);
+    RunningGame game = withFileSizeLimit(8192, [&] { return RunningGame(data); });
     // The shop notes a total as it opens.
     game.openShop();
     closeStopWindow(game);
