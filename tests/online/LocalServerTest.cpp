@@ -285,6 +285,16 @@ TEST_F(LocalServerTest, ListsPointsThatAToolWroteBeyondAGamesWhole) {
     EXPECT_THAT(listedPoints(), ElementsAre("4,294,967,996", "700"));
 }
 
+TEST_F(LocalServerTest, ListsWhatAListThatAnotherProgramPutInItsPlaceHolds) {
+    play(300);
+    const fs::path backup = data.path() / "backup.db";
+    desktop::ScoreBook(backup).record("", 900);
+    fs::rename(backup, data.path() / "scores.db");
+    EXPECT_THAT(listedPoints(), ElementsAre("900"));
+    play(500);
+    EXPECT_THAT(listedPoints(), ElementsAre("900", "500"));
+}
+
 TEST_F(LocalServerTest, RefusesBadPostsAndStoresNothing) {
     for (const auto& [body, status] : std::map<std::string, int>{
              {"", 400},
