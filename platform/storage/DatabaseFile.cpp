@@ -143,7 +143,7 @@ int DatabaseFile::systemError(int result) const {
     sqlite3* database = m_database.get();
     if (database == nullptr) return 0;
     int error = sqlite3_system_errno(database);
-    // SQLite takes the error of a write that fails as it commits from the file alone.
+    // Of a write that fails as the transaction commits, SQLite keeps the error with the file alone.
     if (error == 0 && (result & 0xFF) == SQLITE_IOERR) {
         sqlite3_file_control(database, "main", SQLITE_FCNTL_LAST_ERRNO, &error);
     }

@@ -283,7 +283,7 @@ Value SqliteStore::textValue(const std::string& text) {
 const SqliteStore::Value& SqliteStore::known(const std::string& key) {
     Known& known = m_known[key];
     // Once saving has ended, the file is left alone, and the game is shown what it was shown.
-    if (known.unsaved || !inPlace()) return known.value;
+    if (known.unsaved || !stillSaving()) return known.value;
     if (const int result = select(key, known.value); result != SQLITE_OK) {
         engine::logError("cannot read \"%s\": %s", key.c_str(), m_file.reasonFor(result).c_str());
     }
@@ -351,7 +351,7 @@ void SqliteStore::fail(std::string failure) {
     if (m_tellFailure) m_tellFailure();
 }
 
-bool SqliteStore::inPlace() {
+bool SqliteStore::stillSaving() {
     if (m_failure) return false;
     const auto displaced = m_file.displaced();
     if (!displaced) return true;
@@ -362,9 +362,11 @@ bool SqliteStore::inPlace() {
 
 bool SqliteStore::save() {
     m_lastTry = Clock::now();
+    // What could not be written then cannot be now, and all that came after it waits behind it;
+    // and what is written to a file that is no longer at its place is lost. A file that has gone
+    // is no longer the player's saved game, and they should know, also with nothing to save.
+    if (!stillSaving()) return false;
     if (m_waiting.empty()) return true;
-    // What could not be written then cannot be now, and all that came after it waits behind it.
-    if (!inPlace()) return false;
     sqlite3* database = m_file.get();
     const auto execute = [database](const char* sql) {
         return sqlite3_exec(database, sql, nullptr, nullptr, nullptr);
@@ -422,9 +424,7 @@ void SqliteStore::retryWaiting() {
 
 std::size_t SqliteStore::saveWaiting() {
     const std::scoped_lock lock(m_mutex);
-    // Also with nothing to save: a file that is not the one opened is no longer the player's
-    // saved game, and they should know.
-    if (inPlace()) save();
+    save();
     return m_waiting.size();
 }
 

@@ -102,15 +102,17 @@ private:
     int numberOf(const std::string& key, const Value& value, int fallback);
     /// A text as SQLite would read it back. The caller holds the mutex.
     Value textValue(const std::string& text);
+    /// The caller holds the mutex.
     void write(const std::string& key, Value value);
     /// The game writes only whole numbers and text. Returns SQLite's result code. The caller holds
     /// the mutex.
     int upsert(const std::string& key, const Value& value);
-    /// Writes all that waits in one transaction. The caller holds the mutex.
+    /// Writes all that waits in one transaction, once it has seen that saving may go on. The caller
+    /// holds the mutex.
     bool save();
-    /// False, and all saving ended, once the file at the store's place is not the one opened. The
-    /// caller holds the mutex.
-    bool inPlace();
+    /// False once all saving has ended: after a failure, or now, as the file at the store's place
+    /// is not the one opened. The file is not to be touched then. The caller holds the mutex.
+    bool stillSaving();
     /// Ends all saving for this reason, and tells so. The caller holds the mutex.
     void fail(std::string failure);
     /// Logs that the key's value is not saved, and whether it will be.

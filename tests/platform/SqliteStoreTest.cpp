@@ -49,6 +49,10 @@ protected:
         sqlite3_close(database);
     }
 
+    void emptyFolder() const {
+        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+    }
+
     TempFolder folder;
     const fs::path file = folder.path() / "store.db";
 };
@@ -314,7 +318,7 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
         setrlimit(RLIMIT_FSIZE, &normal);
         otherProgram.reset();
         EXPECT_EQ(listing(), before) << trouble.what;
-        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        emptyFolder();
     }
 }
 
@@ -364,7 +368,7 @@ TEST_F(Store, NeverTakesAValueThatIsNoWholeNumberOfTheGamesForTheFallbackAndWrit
         {"'-2147483649'", "-2147483649", "a whole number beyond the game's"},
         {"1e300", "?", "a whole number beyond the game's"}};
     for (const auto& [stored, text, what] : cases) {
-        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        emptyFolder();
         execute(("CREATE TABLE kv(key TEXT PRIMARY KEY, value);"
                  "INSERT INTO kv VALUES('item1', 7), ('now_money', " +
                  std::string(stored) + ")")
@@ -405,7 +409,7 @@ TEST_F(Store, WritesNothingMoreOnceAnotherFileHasTakenItsPlaceOrItIsGone) {
                                    "another file in its place"},
                                   {"removed", [&] { fs::remove(file); }, "removed it"}};
     for (const auto& [what, make, reason] : cases) {
-        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        emptyFolder();
         SqliteStore(backup).setInt("now_money", 99999);
         const std::string backupBytes = contentsOf(backup);
         const RecordedErrors errors;
@@ -506,7 +510,7 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
     getrlimit(RLIMIT_FSIZE, &normal);
     std::signal(SIGXFSZ, SIG_IGN);
     for (const auto& [what, table, after, reason, sizeLimit] : cases) {
-        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        emptyFolder();
         execute(
             (std::string(table) + "; INSERT INTO kv VALUES('now_money', 54321);" + after).c_str());
         int told = 0;
@@ -625,7 +629,7 @@ TEST_F(Store, StopsAtAFileThatItCanReadButNotWriteAndDoesNotWaitForIt) {
         });
         EXPECT_THAT(said, AllOf(HasSubstr(file.string()), HasSubstr(reason))) << what;
         fs::permissions(folder.path(), fs::perms::owner_all);
-        for (const auto& entry : fs::directory_iterator(folder.path())) fs::remove_all(entry);
+        emptyFolder();
     }
 }
 
