@@ -13,13 +13,13 @@
 #include <functional>
 #include <limits>
 #include <span>
-#include <sstream>
 #include <thread>
 
 #include "platform/net/PageChannel.h"
 #include "tests/online/Pictures.h"
 #include "tests/online/TestServer.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/ProcessState.h"
 #include "tests/support/TempFolder.h"
 
 namespace online {
@@ -77,32 +77,19 @@ bool soon(const std::function<bool()>& condition) {
 
 bool hasNoChildProcess() { return waitpid(-1, nullptr, WNOHANG) < 0; }
 
-/// What `/proc/<id>/stat` says of a process after its name: its state ('S' asleep, 'T' stopped),
-/// its parent and so on; nothing once it has gone.
-std::istringstream statOf(pid_t process) {
-    std::string line;
-    std::getline(std::ifstream("/proc/" + std::to_string(process) + "/stat"), line);
-    const std::size_t nameEnd = line.rfind(") ");
-    return std::istringstream(nameEnd != std::string::npos ? line.substr(nameEnd + 2) : "");
-}
-
+/// What the process is doing: 'S' asleep, 'T' stopped and so on; 0 once it has gone.
 char stateOf(pid_t process) {
-    char state = 0;
-    statOf(process) >> state;
-    return state;
+    const auto state = tests::stateOf(process);
+    return state ? state->state : 0;
 }
 
 /// Our one page program, or 0 if none runs.
 pid_t pageProgram() {
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const pid_t process = std::atoi(entry.path().filename().c_str());
-        std::string line;
-        std::getline(std::ifstream(entry.path() / "stat"), line);
-        if (process == 0 || line.find("(morvel-page) ") == std::string::npos) continue;
-        char state = 0;
-        pid_t parent = 0;
-        statOf(process) >> state >> parent;
-        if (parent == getpid()) return process;
+        if (process == 0) continue;
+        const auto state = tests::stateOf(process);
+        if (state && state->program == "morvel-page" && state->parent == getpid()) return process;
     }
     return 0;
 }

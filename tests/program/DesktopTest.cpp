@@ -18,6 +18,7 @@
 
 #include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
+#include "tests/support/ProcessState.h"
 
 namespace tests {
 namespace {
@@ -63,17 +64,10 @@ std::vector<pid_t> childrenOf(pid_t parent, const std::string& program) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (!std::isdigit(static_cast<unsigned char>(name.front()))) continue;
-        // "pid (program) state ppid ...", where the program's name may hold anything.
-        const std::string stat = contentsOf(entry.path() / "stat");
-        const std::size_t open = stat.find('(');
-        const std::size_t close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        char state = 0;
-        pid_t itsParent = 0;
-        rest >> state >> itsParent;
-        if (itsParent == parent && stat.substr(open + 1, close - open - 1) == program) {
-            children.push_back(std::stoi(name));
+        const pid_t process = std::stoi(name);
+        const auto state = stateOf(process);
+        if (state && state->parent == parent && state->program == program) {
+            children.push_back(process);
         }
     }
     return children;
@@ -197,7 +191,8 @@ TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptor
     const online::TestServer neverAnswers;
     const fs::path browser = folder.path() / "browser";
     const std::string path =
-        opener("opener", "echo $$ > " + browser.string() + "\nexec sleep 60\n", ":/usr/bin:/bin");
+        opener("opener", "echo $$ > " + browser.string() + "\nexec " + SELF_STOPPING + "\n",
+               ":/usr/bin:/bin");
 
     const rlimit players{PLAYERS, ours.rlim_max};
     setrlimit(RLIMIT_NOFILE, &players);
@@ -227,7 +222,8 @@ TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptor
     EXPECT_TRUE(eventually([&] { return !contentsOf(browser).empty(); }));
     const pid_t opened = std::stoi(contentsOf(browser));
     // What the opener hands on to the browser that it starts, once the shell has gone.
-    EXPECT_TRUE(eventually([&] { return contentsOf(procOf(opened, "comm")) == "sleep\n"; }));
+    // Once the shell has gone, and the browser has started.
+    EXPECT_TRUE(stopsSoon(opened));
     EXPECT_EQ(openFilesLimit(opened), PLAYERS);
     std::map<int, fs::path> standard = descriptorsOf(game.id());
     std::erase_if(standard, [](const auto& descriptor) { return descriptor.first > 2; });

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <thread>
 
+#include "tests/support/ProcessState.h"
+
 namespace tests {
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -62,6 +64,13 @@ int Process::exitCode(double seconds) {
     }
     m_id = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool stopsSoon(pid_t process) {
+    return eventually([process] {
+        const auto state = stateOf(process);
+        return state && state->state == 'T';
+    });
 }
 
 std::string procOf(pid_t process, const std::string& entry) {

@@ -69,6 +69,11 @@ auto withFileSizeLimit(rlim_t bytes, const Start& start) {
     return start();
 }
 
+/// A program that opens nothing and stops itself as soon as it runs.
+constexpr const char* SELF_STOPPING = MORVEL_BUILD_DIR "/self_stopping";
+/// Waits until the process has stopped, as `SELF_STOPPING` does once it has started.
+bool stopsSoon(pid_t process);
+
 /// An entry of a running process's folder in /proc.
 std::string procOf(pid_t process, const std::string& entry);
 /// Each open descriptor of a running process, with what it leads to.

@@ -118,7 +118,9 @@ TEST(StartedProgram,
                 expected[place] =
                     fs::read_symlink(procOf(getpid(), "fd/" + std::to_string(given.at(place))));
             }
-            const pid_t child = platform::startProgram({"sleep", "60"}, given);
+            const pid_t child = platform::startProgram({SELF_STOPPING}, given);
+            // Once it has started, and no file of its loader's is open.
+            EXPECT_TRUE(stopsSoon(child));
             started = descriptorsOf(child);
             startedIgnoring = ignoredSignals(child);
             kill(child, SIGKILL);
