@@ -338,6 +338,13 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
              tests::StoreLock(file).execute(
                  "CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)");
          },
+         false},
+        {"a list without its last column",
+         [&] {
+             data.write("scores.db", "");
+             tests::StoreLock(file).execute(
+                 "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER)");
+         },
          false}};
     for (const auto& [what, make, setAside] : cases) {
         make();

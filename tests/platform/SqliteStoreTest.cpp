@@ -250,6 +250,9 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
          "table kv"},
         {"a table of other columns", [&] { execute("CREATE TABLE kv(something, other)"); },
          "table kv"},
+        {"a table without its last column",
+         [&] { execute("CREATE TABLE kv(key TEXT PRIMARY KEY); INSERT INTO kv VALUES('a')"); },
+         "it has no column value"},
         {"a key of another type",
          [&] {
              execute(
@@ -490,10 +493,18 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
         const char* table;
         const char* after;
         const char* reason;
-        /// The player's limit on the size of the files that the game writes, in bytes.
-        rlim_t sizeLimit = RLIM_INFINITY;
+        /// A limit on the size of the files that the game writes, as after `ulimit -f`, at the
+        /// size of the file as the game opens it.
+        bool limitAtItsSize = false;
     };
     constexpr const char* PLAIN = "CREATE TABLE kv(key TEXT PRIMARY KEY, value)";
+    // Larger than the journal of a write, which the limit then lets through, so that only the
+    // file's growth as the write commits meets it.
+    constexpr const char* LARGER =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+        "INSERT INTO kv SELECT 'row' || i, randomblob(1000) FROM n";
+    // It takes pages that the file does not have yet.
+    const std::string longKey(3 * 4096, 'k');
     const std::vector<Case> cases{
         {"a trigger that aborts every write", PLAIN,
          "CREATE TRIGGER no_insert BEFORE INSERT ON kv BEGIN SELECT RAISE(ABORT, 'kept still'); "
@@ -505,11 +516,11 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
          "CHECK constraint failed"},
         {"a strict table of numbers only",
          "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER) STRICT", "", "cannot store TEXT"},
-        {"a limit on the size of files", PLAIN, "", "File too large", 1}};
+        {"a limit on the size of files", PLAIN, LARGER, "File too large", true}};
     rlimit normal{};
     getrlimit(RLIMIT_FSIZE, &normal);
     std::signal(SIGXFSZ, SIG_IGN);
-    for (const auto& [what, table, after, reason, sizeLimit] : cases) {
+    for (const auto& [what, table, after, reason, limitAtItsSize] : cases) {
         emptyFolder();
         execute(
             (std::string(table) + "; INSERT INTO kv VALUES('now_money', 54321);" + after).c_str());
@@ -518,14 +529,19 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
             SqliteStore store(file);
             store.onFailure([&told] { ++told; });
             const RecordedErrors errors;
-            const rlimit limited{std::min(sizeLimit, normal.rlim_max), normal.rlim_max};
+            const rlimit limited{limitAtItsSize ? fs::file_size(file) : normal.rlim_cur,
+                                 normal.rlim_max};
             setrlimit(RLIMIT_FSIZE, &limited);
-            store.setString("userKey", "abc");
+            store.setString("userKey", longKey);
             buy(store, "item1");
             setrlimit(RLIMIT_FSIZE, &normal);
             const auto failure = store.failure();
             ASSERT_TRUE(failure) << what;
             EXPECT_THAT(*failure, AllOf(HasSubstr(file.string()), HasSubstr(reason))) << what;
+            // Met as the write commits, when no step of a key's has failed.
+            if (limitAtItsSize) {
+                EXPECT_THAT(*failure, HasSubstr("cannot save in " + file.string() + ": ")) << what;
+            }
             EXPECT_EQ(told, 1) << what;
             // Shown to the player, until the game stops.
             EXPECT_EQ(store.getInt("now_money", 0), 53321) << what;

@@ -97,6 +97,28 @@ protected:
             std::to_string(arrows) + ")");
     }
 
+    /// Adds rows of half a page to the end of the store's table until the row that the shop adds
+    /// as it opens needs a page that the file does not have. Rows added to a table go on its last
+    /// page, the row that does not fit there begins a new one, and two such rows fill it.
+    static void leaveNoRoomForTheTotal(const fs::path& store) {
+        StoreLock lock(store);
+        const auto pages = [&lock] { return std::stoi(lock.valueOf("PRAGMA page_count")); };
+        const auto totalNeedsAPage = [&] {
+            const int before = pages();
+            lock.execute("SAVEPOINT probe; INSERT INTO kv VALUES('totMoney', 0)");
+            const int after = pages();
+            lock.execute("ROLLBACK TO probe; RELEASE probe");
+            return after > before;
+        };
+        // A page of 4096 bytes has 8 of its own and 2 for each row's place in it. Of a row's 2042,
+        // 4 give its length and its number, 4 the types of its values, and 6 its key.
+        for (int row = 0; !totalNeedsAPage(); ++row) {
+            ASSERT_LT(row, 10) << "the rows do not fill a page";
+            lock.execute("INSERT INTO kv VALUES(printf('pad%03d', " + std::to_string(row) +
+                         "), zeroblob(2028))");
+        }
+    }
+
     static constexpr int START = 50000;
     VirtualDisplay display;
     TempFolder folder;
@@ -292,15 +314,18 @@ TEST_F(SavingGame, StopsAndLeavesAFileThatAnotherProgramPutInItsPlaceOrItsAbsenc
     }
 }
 
-// As after `ulimit -f 8`: waiting would not mend it, and it must not end the game unheard.
+// As after `ulimit -f`, at the size of the file: waiting would not mend it, and it must not end the
+// game unheard. The journal of the write is smaller, and so only the commit meets the limit, as it
+// adds a page to the file.
 TEST_F(SavingGame, StopsAtTheFirstWriteThatTheLimitOnTheSizeOfFilesRefuses) {
     fill(file, 54321, 7);
-    RunningGame game = withFileSizeLimit(8192, [&] { return RunningGame(data); });
+    leaveNoRoomForTheTotal(file);
+    RunningGame game = withFileSizeLimit(fs::file_size(file), [&] { return RunningGame(data); });
     // The shop notes a total as it opens.
     game.openShop();
     closeStopWindow(game);
-    EXPECT_THAT(game.output(), HasSubstr("cannot save \"totMoney\" in " + file.string() +
-                                         ": disk I/O error (File too large)"));
+    EXPECT_THAT(game.output(),
+                HasSubstr("cannot save in " + file.string() + ": disk I/O error (File too large)"));
     EXPECT_EQ(stored({"now_money", "item1"}),
               (std::map<std::string, int>{{"item1", 7}, {"now_money", 54321}}));
 }

@@ -31,6 +31,18 @@ public:
         if (sqlite3_exec(m_database, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             throw std::runtime_error(sql + ": " + sqlite3_errmsg(m_database));
     }
+    /// The first value of the query's first row, as text, inside the transaction.
+    std::string valueOf(const std::string& sql) {
+        std::string value;
+        const auto first = [](void* into, int, char** values, char**) {
+            if (values[0] != nullptr) *static_cast<std::string*>(into) = values[0];
+            return 1;
+        };
+        const int result = sqlite3_exec(m_database, sql.c_str(), first, &value, nullptr);
+        if (result != SQLITE_OK && result != SQLITE_ABORT)
+            throw std::runtime_error(sql + ": " + sqlite3_errmsg(m_database));
+        return value;
+    }
     /// Commits what it has done.
     void release() {
         if (sqlite3_get_autocommit(m_database) == 0) execute("COMMIT");
