@@ -178,10 +178,10 @@ int ScoreBook::gameCount() {
 
 sqlite3* ScoreBook::database() {
     if (m_database) {
-        const auto displaced = m_database->displaced();
-        if (!displaced) return m_database->get();
-        // The list is what the file at its place holds.
-        engine::logError("the score list is opened again, as %s", displaced->c_str());
+        const auto outOfReach = m_database->outOfReach();
+        if (!outOfReach) return m_database->get();
+        // The list is what the file at its place holds, if that can serve.
+        engine::logError("the score list is opened again, as %s", outOfReach->c_str());
         m_database.reset();
     }
 

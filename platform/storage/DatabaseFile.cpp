@@ -35,6 +35,29 @@ fs::path inRealFolder(const fs::path& file) {
 
 bool existsHere(const fs::path& file) { return fs::exists(fs::symlink_status(file)); }
 
+/// What is in the place of one of SQLite's side files, if that is neither nothing nor a plain file.
+/// SQLite would follow a link, wait for ever to open a named pipe, and fail to read a folder, each
+/// time as if the database itself were at fault.
+std::optional<std::string> sideFileTrouble(const fs::path& database) {
+    for (const std::string_view suffix : SIDE_FILES) {
+        const fs::path side = database.string() + std::string(suffix);
+        std::error_code unknown;
+        const char* kind = nullptr;
+        switch (fs::symlink_status(side, unknown).type()) {
+            case fs::file_type::symlink: kind = "a symbolic link, which SQLite would follow"; break;
+            case fs::file_type::fifo: kind = "a named pipe, not a plain file"; break;
+            case fs::file_type::socket: kind = "a socket, not a plain file"; break;
+            case fs::file_type::block:
+            case fs::file_type::character: kind = "a device, not a plain file"; break;
+            case fs::file_type::directory: kind = "a folder, not a plain file"; break;
+            // What cannot be seen is left to SQLite, which tells why it cannot open it.
+            default: continue;
+        }
+        return "its side file " + side.filename().string() + " is " + kind;
+    }
+    return std::nullopt;
+}
+
 /// Makes sure that the file exists, new ones for their owner alone, without changing the mode of
 /// one that is there. Returns false, and changes nothing, if the name is a symbolic link; what it
 /// points to is left alone. Throws, and changes nothing, if the file cannot be written or is not a
@@ -110,13 +133,9 @@ DatabaseFile::DatabaseFile(const fs::path& file, int patienceMs, const Check& ch
 }
 
 int DatabaseFile::open(int patienceMs, const Check& check, std::string& reason) {
-    for (const std::string_view suffix : SIDE_FILES) {
-        const fs::path side = m_path.string() + std::string(suffix);
-        if (fs::is_symlink(fs::symlink_status(side))) {
-            reason = "its side file " + side.filename().string() +
-                     " is a symbolic link, which SQLite would follow";
-            return SQLITE_CANTOPEN;
-        }
+    if (auto trouble = sideFileTrouble(m_path)) {
+        reason = std::move(*trouble);
+        return SQLITE_CANTOPEN;
     }
     if (!createPlain(m_path)) return SQLITE_CANTOPEN_SYMLINK;
     sqlite3* database = nullptr;
@@ -131,10 +150,10 @@ int DatabaseFile::open(int patienceMs, const Check& check, std::string& reason) 
     return result;
 }
 
-std::optional<std::string> DatabaseFile::displaced() const {
+std::optional<std::string> DatabaseFile::outOfReach() const {
     int moved = 0;
     sqlite3_file_control(m_database.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved);
-    if (moved == 0) return std::nullopt;
+    if (moved == 0) return sideFileTrouble(m_path);
     if (!existsHere(m_path)) return "another program has removed it since the game opened it";
     return "another program has put another file in its place since the game opened it";
 }

@@ -12,6 +12,7 @@ namespace platform {
 
 /// One of the player's database files, opened by the rules that all of the game's files keep:
 /// - links in the folders above the file are followed, and one in the file's own place is not;
+/// - a side file of SQLite's that is there must be a plain one;
 /// - a file that SQLite finds to be no database, or a damaged one, and a link in its place, are
 ///   kept as NAME.damaged, and a new file is begun;
 /// - any other trouble throws `std::runtime_error` with the file's name and the reason, and leaves
@@ -32,10 +33,13 @@ public:
     /// Where a damaged file went, if there was one.
     const std::optional<std::filesystem::path>& setAside() const { return m_setAside; }
 
-    /// Why the file at its path is no longer the one opened, if it is not: another program has
-    /// removed it, or put another in its place. Whatever is written then goes where nobody finds
-    /// it, and SQLite's side files, whose names come from the path, would belong to the other.
-    std::optional<std::string> displaced() const;
+    /// Why SQLite must no longer be let at the file, if it must not:
+    /// - another program has removed it, or put another in its place. Whatever is written then
+    ///   goes where nobody finds it, and SQLite's side files, whose names come from the path,
+    ///   would belong to the other;
+    /// - one of those side files is there and is no plain file, such as a named pipe, on which
+    ///   SQLite would wait for ever.
+    std::optional<std::string> outOfReach() const;
 
     /// The system's error behind this result of SQLite's, or 0.
     int systemError(int result) const;

@@ -353,10 +353,10 @@ void SqliteStore::fail(std::string failure) {
 
 bool SqliteStore::stillSaving() {
     if (m_failure) return false;
-    const auto displaced = m_file.displaced();
-    if (!displaced) return true;
-    m_error = *displaced;
-    fail("cannot save in " + m_file.path().string() + ": " + *displaced);
+    const auto outOfReach = m_file.outOfReach();
+    if (!outOfReach) return true;
+    m_error = *outOfReach;
+    fail("cannot save in " + m_file.path().string() + ": " + *outOfReach);
     return false;
 }
 

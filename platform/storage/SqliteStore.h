@@ -66,7 +66,8 @@ public:
     /// cannot mend (a constraint, a trigger that aborts, a read-only file, a limit on the size of
     /// files: anything but a file held by another program, a full disk or a passing fault of the
     /// disk), if a value asked for as a number is none, or if another program has removed the file
-    /// or put another in its place. What waited then, and every later write, is kept in memory
+    /// or put another in its place, or put what is no plain file in the place of one of SQLite's
+    /// side files. What waited then, and every later write, is kept in memory
     /// only, and the file at the store's place is not touched again.
     std::optional<std::string> failure();
     /// Called once, on the thread that wrote or read, when writing has failed so.
@@ -110,8 +111,8 @@ private:
     /// Writes all that waits in one transaction, once it has seen that saving may go on. The caller
     /// holds the mutex.
     bool save();
-    /// False once all saving has ended: after a failure, or now, as the file at the store's place
-    /// is not the one opened. The file is not to be touched then. The caller holds the mutex.
+    /// False once all saving has ended: after a failure, or now, as the file is out of SQLite's
+    /// reach. The file is not to be touched then. The caller holds the mutex.
     bool stillSaving();
     /// Ends all saving for this reason, and tells so. The caller holds the mutex.
     void fail(std::string failure);

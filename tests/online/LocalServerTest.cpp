@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -337,6 +338,12 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
              data.write("scores.db", "");
              tests::StoreLock(file).execute(
                  "CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)");
+         },
+         false},
+        {"a named pipe in the place of its journal",
+         [&] {
+             data.write("scores.db", "");
+             mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR);
          },
          false},
         {"a list without its last column",

@@ -6,7 +6,9 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -278,6 +280,30 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
                                 file.string() + "-shm");
          },
          "store.db-shm is a symbolic link"},
+        // SQLite would wait for a writer to the pipe for ever.
+        {"a side file that is a named pipe",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR);
+         },
+         ": its side file store.db-journal is a named pipe"},
+        {"a side file that is a socket",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             (file.string() + "-wal").copy(address.sun_path, sizeof address.sun_path - 1);
+             bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+             close(listener);
+         },
+         ": its side file store.db-wal is a socket"},
+        {"a side file that is a folder",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             fs::create_directory(file.string() + "-journal");
+         },
+         ": its side file store.db-journal is a folder"},
         {"a file that another program holds",
          [&] {
              execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
@@ -293,15 +319,17 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
              setrlimit(RLIMIT_FSIZE, &full);
          },
          "I/O"}};
-    // Each file's contents and mode. SQLite's side files may be left empty; they hold nothing of
-    // the player's.
+    // Each file's kind, contents and mode. SQLite's plain side files may be left empty; they hold
+    // nothing of the player's.
     const auto listing = [this] {
-        std::map<fs::path, std::pair<std::size_t, fs::perms>> files;
+        std::map<fs::path, std::tuple<fs::file_type, std::size_t, fs::perms>> files;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
-            if (entry.path().filename().string().starts_with("store.db-")) continue;
+            const fs::file_status status = entry.symlink_status();
+            const bool plain = status.type() == fs::file_type::regular;
+            if (plain && entry.path().filename().string().starts_with("store.db-")) continue;
             files[entry.path().filename()] = {
-                entry.is_regular_file() ? std::hash<std::string>()(contentsOf(entry.path())) : 0,
-                entry.status().permissions()};
+                status.type(), plain ? std::hash<std::string>()(contentsOf(entry.path())) : 0,
+                status.permissions()};
         }
         return files;
     };
@@ -450,6 +478,27 @@ TEST_F(Store, WritesNothingMoreOnceAnotherFileHasTakenItsPlaceOrItIsGone) {
 }
 
 /// A number that another program writes while the game runs is read when the game next asks.
+TEST_F(Store, StopsSavingOnceASideFileIsNoPlainFileAndLeavesItThere) {
+    const fs::path journal = file.string() + "-journal";
+    const RecordedErrors errors;
+    {
+        SqliteStore store(file);
+        store.setInt("now_money", 54321);
+        // SQLite would wait for ever to read the pipe as a journal, at the next read or write.
+        mkfifo(journal.c_str(), S_IRUSR | S_IWUSR);
+        buy(store, "item1");
+        EXPECT_EQ(store.getInt("now_money", 0), 53321);
+        EXPECT_THAT(store.failure().value_or(""),
+                    HasSubstr("cannot save in " + file.string() +
+                              ": its side file store.db-journal is a named pipe"));
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(journal)));
+    fs::remove(journal);
+    SqliteStore again(file);
+    EXPECT_EQ(again.getInt("now_money", 0), 54321);
+    EXPECT_EQ(again.getInt("item1", 0), 0);
+}
+
 TEST_F(Store, APurchaseNeverWritesOverANumberBeyondTheGamesThatAnotherProgramHasWritten) {
     SqliteStore store(file);
     store.setInt("now_money", 54321);

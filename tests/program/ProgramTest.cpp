@@ -1,8 +1,10 @@
 #include <SDL_image.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -181,37 +183,59 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
     const fs::path file = data / "store.db";
     const fs::path theirs = data / "theirs";
     constexpr auto READABLE = fs::perms(0644);
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"CREATE TABLE kv(key TEXT, value)", ": its table kv"},
-        {"CREATE TABLE kv(something, other)", ": its table kv"},
-        {"CREATE TABLE kv(key INTEGER PRIMARY KEY, value)", ": its table kv"},
-        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value, note TEXT NOT NULL)", ": its table kv"},
-        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value); PRAGMA journal_mode = WAL",
-         ": its side file store.db-shm is a symbolic link"}};
-    for (const auto& [sql, reason] : cases) {
+    constexpr const char* PLAIN = "CREATE TABLE kv(key TEXT PRIMARY KEY, value)";
+    struct Case {
+        std::string sql;
+        /// Puts something in the place of one of SQLite's side files.
+        std::function<void()> sideFile;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"CREATE TABLE kv(key TEXT, value)", nullptr, ": its table kv"},
+        {"CREATE TABLE kv(something, other)", nullptr, ": its table kv"},
+        {"CREATE TABLE kv(key INTEGER PRIMARY KEY, value)", nullptr, ": its table kv"},
+        {"CREATE TABLE kv(key TEXT PRIMARY KEY, value, note TEXT NOT NULL)", nullptr,
+         ": its table kv"},
+        // The side file that SQLite shares is a link to a file of the player's.
+        {std::string(PLAIN) + "; PRAGMA journal_mode = WAL",
+         [&] {
+             fs::create_symlink(folder.write("data/theirs", "their own"), file.string() + "-shm");
+         },
+         ": its side file store.db-shm is a symbolic link"},
+        // On which SQLite would wait for ever, before the window opens.
+        {PLAIN, [&] { mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR); },
+         ": its side file store.db-journal is a named pipe"}};
+    for (const auto& [sql, sideFile, reason] : cases) {
         folder.write("data/store.db", "");
         StoreLock(file).execute(sql);
-        // In the last case, the side file that SQLite shares is a link to a file of the player's.
-        const bool linked = sql.ends_with("WAL");
-        if (linked)
-            fs::create_symlink(folder.write("data/theirs", "their own"), file.string() + "-shm");
+        if (sideFile) sideFile();
         fs::permissions(file, READABLE);
         const std::string before = contentsOf(file);
+        std::map<std::string, fs::file_type> sideFiles;
+        for (const auto& entry : fs::directory_iterator(data)) {
+            sideFiles[entry.path().filename()] = entry.symlink_status().type();
+        }
         Process game({"--unset=DISPLAY", PROGRAM, "--data-dir", data});
         EXPECT_EQ(game.exitCode(), 1);
         EXPECT_THAT(game.output(), HasSubstr(file.string() + reason)) << sql;
         EXPECT_EQ(std::ranges::count(game.output(), '\n'), 1) << game.output();
         EXPECT_TRUE(contentsOf(file) == before) << sql;
         EXPECT_EQ(fs::status(file).permissions(), READABLE) << sql;
-        if (linked) {
+        if (fs::exists(theirs)) {
             EXPECT_EQ(contentsOf(theirs), "their own");
         }
         for (const auto& entry : fs::directory_iterator(data)) {
-            EXPECT_THAT(entry.path().filename().string(),
-                        testing::AnyOf("store.db", "store.db-shm", "lock", "theirs"))
+            const std::string name = entry.path().filename();
+            EXPECT_THAT(name, testing::AnyOf("store.db", "store.db-shm", "store.db-journal", "lock",
+                                             "theirs"))
                 << sql;
+            // Another program's is left as it is.
+            if (sideFiles.contains(name)) {
+                EXPECT_EQ(entry.symlink_status().type(), sideFiles[name]) << name;
+            }
         }
-        for (const char* name : {"store.db-shm", "store.db-wal", "theirs"}) fs::remove(data / name);
+        for (const char* name : {"store.db-shm", "store.db-wal", "store.db-journal", "theirs"})
+            fs::remove(data / name);
     }
 }
 
