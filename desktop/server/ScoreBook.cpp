@@ -22,7 +22,7 @@ constexpr std::size_t KEY_BYTES = 16;
 constexpr const char* CREATE_SCORES =
     "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT NOT NULL, points INTEGER NOT NULL, "
     "played_at INTEGER NOT NULL)";
-constexpr std::array<platform::Column, 4> SCORE_COLUMNS{{{"id", "INTEGER", true},
+constexpr std::array<platform::Column, 4> SCORE_COLUMNS{{{"id", "INTEGER", true, true},
                                                          {"player", "TEXT", false},
                                                          {"points", "INTEGER", false},
                                                          {"played_at", "INTEGER", false}}};

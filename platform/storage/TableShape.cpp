@@ -19,6 +19,13 @@ constexpr const char* COLUMNS =
     "SELECT lower(name), upper(type), \"notnull\" AND dflt_value IS NULL, pk "
     "FROM pragma_table_info(?1)";
 
+/// Whether the table is made WITHOUT ROWID, and whether its primary key has an index of its own.
+/// Neither numbers the rows: the first needs a value for each, and the second, an INTEGER PRIMARY
+/// KEY DESC, is a column like any other, which SQLite leaves empty.
+constexpr const char* NUMBERING =
+    "SELECT (SELECT wr FROM pragma_table_list(?1)), "
+    "EXISTS (SELECT 1 FROM pragma_index_list(?1) WHERE origin = 'pk')";
+
 std::string_view textOf(sqlite3_stmt* row, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
     return {text, static_cast<std::size_t>(sqlite3_column_bytes(row, column))};
@@ -84,6 +91,25 @@ int checkColumns(sqlite3_stmt* columns, const TableShape& table,
     return SQLITE_OK;
 }
 
+/// Checks that SQLite numbers the rows in the column that should hold their numbers, if one
+/// should. Returns SQLite's result code; `trouble` says why not, if it does not.
+int checkNumbering(sqlite3* database, const TableShape& table,
+                   std::optional<std::string>& trouble) {
+    const auto numbered = std::ranges::find(table.columns, true, &Column::numbersRows);
+    if (numbered == table.columns.end()) return SQLITE_OK;
+    Statement numbering(nullptr, sqlite3_finalize);
+    int result = prepare(database, NUMBERING, table.name, numbering);
+    if (result == SQLITE_OK) result = sqlite3_step(numbering.get());
+    if (result != SQLITE_ROW) return result;
+    const std::string name(numbered->name);
+    if (sqlite3_column_int(numbering.get(), 0) != 0) {
+        trouble = "it is made WITHOUT ROWID, and so gives no row a number of its own in " + name;
+    } else if (sqlite3_column_int(numbering.get(), 1) != 0) {
+        trouble = "its " + name + " is not the number that SQLite gives each row";
+    }
+    return SQLITE_OK;
+}
+
 }  // namespace
 
 int prepareTable(sqlite3* database, const TableShape& table, std::string& reason) {
@@ -102,6 +128,7 @@ int prepareTable(sqlite3* database, const TableShape& table, std::string& reason
         Statement columns(nullptr, sqlite3_finalize);
         result = prepare(database, COLUMNS, table.name, columns);
         if (result == SQLITE_OK) result = checkColumns(columns.get(), table, trouble);
+        if (result == SQLITE_OK && !trouble) result = checkNumbering(database, table, trouble);
         if (result != SQLITE_OK) return result;
     }
     if (!trouble) return SQLITE_OK;

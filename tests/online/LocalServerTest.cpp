@@ -346,6 +346,22 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
              mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR);
          },
          false},
+        {"a list whose rows have no number, which takes no score",
+         [&] {
+             data.write("scores.db", "");
+             tests::StoreLock(file).execute(
+                 "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, "
+                 "played_at INTEGER) WITHOUT ROWID");
+         },
+         false},
+        {"a list whose rows are numbered outside its id, which it leaves empty",
+         [&] {
+             data.write("scores.db", "");
+             tests::StoreLock(file).execute(
+                 "CREATE TABLE scores(id INTEGER PRIMARY KEY DESC, player TEXT, points INTEGER, "
+                 "played_at INTEGER)");
+         },
+         false},
         {"a list without its last column",
          [&] {
              data.write("scores.db", "");

@@ -239,6 +239,25 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
     }
 }
 
+TEST_F(RealProgram, SaysThatAScoreListWhoseRowsHaveNoNumberCannotBeUsedAndLeavesItAsItIs) {
+    fs::create_directory(data);
+    const fs::path list = data / "scores.db";
+    folder.write("data/scores.db", "");
+    // Of the right columns, but every post would fail, as it gives no score an id.
+    StoreLock(list).execute(
+        "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, played_at "
+        "INTEGER) WITHOUT ROWID");
+    const std::string before = contentsOf(list);
+    RunningGame game(data);
+    game.click({320, 396}, "touch TAG_MENU_SCORE");
+    game.await("Finish Loading");
+    EXPECT_THAT(game.output(), HasSubstr("cannot open " + list.string() +
+                                         ": its table scores is not scores(id INTEGER PRIMARY "
+                                         "KEY, player TEXT, points INTEGER, played_at INTEGER): "
+                                         "it is made WITHOUT ROWID"));
+    EXPECT_EQ(contentsOf(list), before);
+}
+
 TEST_F(RealProgram, PassesOverAFontThatCannotBeReadForTheBuiltOne) {
     const fs::path below = folder.write("file", "") + "/below";
     // A message in the game's window, and the window of a failed start.
