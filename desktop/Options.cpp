@@ -39,11 +39,20 @@ void addAddressOption(CLI::App& parser, const std::string& flag, const std::stri
                       std::string& address, const std::string& help) {
     const auto take = [&address,
                        source = flag + " (or " + variable + ")"](const std::string& text) {
-        const std::regex form(R"(https?://([\w.-]+|\[[\da-f:.]+\])(:\d{1,5})?(/[^\s?#]*)?)",
+        const std::regex form(R"(https?://([\w.-]+|\[[\da-f:.]+\])(:(\d{1,5}))?(/[^\s?#]*)?)",
                               std::regex::icase);
         constexpr std::size_t LONGEST = 2000;
-        if (text.size() > LONGEST || !std::regex_match(text, form)) {
-            throw CLI::ValidationError(source, "expected an http or https address without a query");
+        constexpr int LAST_PORT = 65535;
+        std::smatch parts;
+        const bool wellFormed = text.size() <= LONGEST && std::regex_match(text, parts, form);
+        // Digits that name no port, such as 0 or 99999, would fail only at the first request.
+        const bool portNamed = !parts[3].matched || (std::stoi(parts[3].str()) >= 1 &&
+                                                     std::stoi(parts[3].str()) <= LAST_PORT);
+        if (!wellFormed || !portNamed) {
+            throw CLI::ValidationError(source,
+                                       "expected an http or https address without a query, "
+                                       "and any port in it from 1 to " +
+                                           std::to_string(LAST_PORT));
         }
         address = text.substr(0, text.find_last_not_of('/') + 1);
     };

@@ -11,6 +11,8 @@ GAME_PACKAGES=(
     libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libseccomp-dev
     # Its pictures and sounds
     librsvg2-dev libstb-dev libpng-dev libjpeg-dev libmp3lame-dev fonts-quicksand
+    # The README's way to silence it
+    sqlite3
 )
 
 TEST_PACKAGES=(
@@ -30,6 +32,7 @@ declare -A PACKAGE_PROBES=(
     [pkg-config]="command pkg-config" [libsdl2-dev]="module sdl2"
     [libsdl2-image-dev]="module SDL2_image" [libsdl2-mixer-dev]="module SDL2_mixer"
     [libsdl2-ttf-dev]="module SDL2_ttf" [libsqlite3-dev]="module sqlite3"
+    [sqlite3]="command sqlite3"
     [libpugixml-dev]="module pugixml" [rapidjson-dev]="module RapidJSON"
     [libcli11-dev]="header CLI/CLI.hpp" [fonts-liberation]="font Liberation Sans"
     [xdg-utils]="command xdg-open" [libcurl4-openssl-dev]="module libcurl"

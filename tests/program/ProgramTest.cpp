@@ -335,6 +335,8 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{PROGRAM, "--window", "640x0"}, "--window"},
         {{PROGRAM, "--score-server", "file:///etc"}, "--score-server"},
         {{"BOARD_SERVER_ROOT=example.org", PROGRAM}, "BOARD_SERVER_ROOT"},
+        {{PROGRAM, "--score-server", "http://127.0.0.1:99999"}, "port in it from 1 to 65535"},
+        {{"STORE_PAGE_ROOT=http://localhost:0/store", PROGRAM}, "STORE_PAGE_ROOT"},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
