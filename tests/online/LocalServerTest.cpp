@@ -329,44 +329,34 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
         std::function<void()> make;
         bool setAside;
     };
+    const auto madeBy = [&](std::string sql) {
+        return [&, sql] {
+            data.write("scores.db", "");
+            tests::StoreLock(file).execute(sql);
+        };
+    };
     const std::vector<Case> cases{
         {"no database", [&] { data.write("scores.db", std::string(4096, 'x')); }, true},
         {"a link to another database", [&] { fs::create_symlink(theirs, file); }, true},
         {"a folder", [&] { fs::create_directory(file); }, false},
-        {"a list of another shape, from a tool of the player's",
-         [&] {
-             data.write("scores.db", "");
-             tests::StoreLock(file).execute(
-                 "CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)");
-         },
+        // From a tool of the player's.
+        {"a list of another shape",
+         madeBy("CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)"),
          false},
+        {"a list whose rows have no number, which takes no score",
+         madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, "
+                "played_at INTEGER) WITHOUT ROWID"),
+         false},
+        {"a list whose rows are numbered outside its id, which it leaves empty",
+         madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY DESC, player TEXT, points INTEGER, "
+                "played_at INTEGER)"),
+         false},
+        {"a list without its last column",
+         madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER)"), false},
         {"a named pipe in the place of its journal",
          [&] {
              data.write("scores.db", "");
              mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR);
-         },
-         false},
-        {"a list whose rows have no number, which takes no score",
-         [&] {
-             data.write("scores.db", "");
-             tests::StoreLock(file).execute(
-                 "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, "
-                 "played_at INTEGER) WITHOUT ROWID");
-         },
-         false},
-        {"a list whose rows are numbered outside its id, which it leaves empty",
-         [&] {
-             data.write("scores.db", "");
-             tests::StoreLock(file).execute(
-                 "CREATE TABLE scores(id INTEGER PRIMARY KEY DESC, player TEXT, points INTEGER, "
-                 "played_at INTEGER)");
-         },
-         false},
-        {"a list without its last column",
-         [&] {
-             data.write("scores.db", "");
-             tests::StoreLock(file).execute(
-                 "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER)");
          },
          false}};
     for (const auto& [what, make, setAside] : cases) {
