@@ -46,9 +46,12 @@ void addAddressOption(CLI::App& parser, const std::string& flag, const std::stri
         std::smatch parts;
         const bool wellFormed = text.size() <= LONGEST && std::regex_match(text, parts, form);
         // Digits that name no port, such as 0 or 99999, would fail only at the first request.
-        const bool portNamed = !parts[3].matched || (std::stoi(parts[3].str()) >= 1 &&
-                                                     std::stoi(parts[3].str()) <= LAST_PORT);
-        if (!wellFormed || !portNamed) {
+        const auto portNamed = [&parts] {
+            if (!parts[3].matched) return true;
+            const int port = std::stoi(parts[3].str());
+            return port >= 1 && port <= LAST_PORT;
+        };
+        if (!wellFormed || !portNamed()) {
             throw CLI::ValidationError(source,
                                        "expected an http or https address without a query, "
                                        "and any port in it from 1 to " +

@@ -67,8 +67,8 @@ public:
     /// files: anything but a file held by another program, a full disk or a passing fault of the
     /// disk), if a value asked for as a number is none, or if another program has removed the file
     /// or put another in its place, or put what is no plain file in the place of one of SQLite's
-    /// side files. What waited then, and every later write, is kept in memory
-    /// only, and the file at the store's place is not touched again.
+    /// side files. What waited then, and every later write, is kept in memory only, and the file at
+    /// the store's place is not touched again.
     std::optional<std::string> failure();
     /// Called once, on the thread that wrote or read, when writing has failed so.
     void onFailure(std::function<void()> tell);
