@@ -19,6 +19,11 @@ using namespace engine::messageBox;
 constexpr std::array<const char*, 2> TITLES = {"Morvel cannot start", "Morvel has stopped"};
 /// The night around the box.
 constexpr float MARGIN = 30;
+/// How often the window looks for the player's answer. While SDL_WaitEvent waits, SDL answers
+/// each event that it takes by waking the window through a second connection to the display, which
+/// the display may come to only after the window has gone: an X error, which would end the program
+/// with a message of its own.
+constexpr int LOOK_EVERY_MS = 10;
 
 /// The message box of the game, drawn by hand: there is no engine to draw it.
 class FailureBox {
@@ -60,7 +65,11 @@ void waitForDismissal(platform::Window& window, const FailureBox& box) {
     const GlView view{game::VIEW_NAME, box.size(), box.size()};
     window.renderer().present(box.drawing(), view);
     bool keyDown = false;
-    for (SDL_Event event{}; SDL_WaitEvent(&event) != 0;) {
+    for (SDL_Event event{};;) {
+        if (SDL_PollEvent(&event) == 0) {
+            SDL_Delay(LOOK_EVERY_MS);
+            continue;
+        }
         switch (event.type) {
             case SDL_QUIT:
             case SDL_MOUSEBUTTONUP: return;
