@@ -477,7 +477,6 @@ TEST_F(Store, WritesNothingMoreOnceAnotherFileHasTakenItsPlaceOrItIsGone) {
     }
 }
 
-/// A number that another program writes while the game runs is read when the game next asks.
 TEST_F(Store, StopsSavingOnceASideFileIsNoPlainFileAndLeavesItThere) {
     const fs::path journal = file.string() + "-journal";
     const RecordedErrors errors;
@@ -499,6 +498,7 @@ TEST_F(Store, StopsSavingOnceASideFileIsNoPlainFileAndLeavesItThere) {
     EXPECT_EQ(again.getInt("item1", 0), 0);
 }
 
+/// A number that another program writes while the game runs is read when the game next asks.
 TEST_F(Store, APurchaseNeverWritesOverANumberBeyondTheGamesThatAnotherProgramHasWritten) {
     SqliteStore store(file);
     store.setInt("now_money", 54321);

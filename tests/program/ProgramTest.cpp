@@ -211,9 +211,9 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
         if (sideFile) sideFile();
         fs::permissions(file, READABLE);
         const std::string before = contentsOf(file);
-        std::map<std::string, fs::file_type> sideFiles;
+        std::map<std::string, fs::file_type> kinds;
         for (const auto& entry : fs::directory_iterator(data)) {
-            sideFiles[entry.path().filename()] = entry.symlink_status().type();
+            kinds[entry.path().filename()] = entry.symlink_status().type();
         }
         Process game({"--unset=DISPLAY", PROGRAM, "--data-dir", data});
         EXPECT_EQ(game.exitCode(), 1);
@@ -229,9 +229,9 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
             EXPECT_THAT(name, testing::AnyOf("store.db", "store.db-shm", "store.db-journal", "lock",
                                              "theirs"))
                 << sql;
-            // Another program's is left as it is.
-            if (sideFiles.contains(name)) {
-                EXPECT_EQ(entry.symlink_status().type(), sideFiles[name]) << name;
+            // What was there, such as another program's side file, is left as it was.
+            if (kinds.contains(name)) {
+                EXPECT_EQ(entry.symlink_status().type(), kinds[name]) << name;
             }
         }
         for (const char* name : {"store.db-shm", "store.db-wal", "store.db-journal", "theirs"})
