@@ -191,7 +191,7 @@ TEST_F(Desktop, WhatItStartsGetsThePlayersLimitOfOpenFilesAndNoneOfItsDescriptor
     const online::TestServer neverAnswers;
     const fs::path browser = folder.path() / "browser";
     const std::string path =
-        opener("opener", "echo $$ > " + browser.string() + "\nexec " + SELF_STOPPING + "\n",
+        opener("opener", "echo $$ > " + browser.string() + "\nexec \"" + SELF_STOPPING + "\"\n",
                ":/usr/bin:/bin");
 
     const rlimit players{PLAYERS, ours.rlim_max};
