@@ -6,7 +6,9 @@ root=$(dirname "$(readlink -f "$0")")
 (
     cd "$root"
     source scripts/packages.sh
+    source scripts/build-folder.sh
     ensure_packages "${GAME_PACKAGES[@]}"
+    forget_build_of_another_checkout release
     if [[ ! -f build/release/build.ninja ]]; then
         echo "Building Morvel. This takes a minute or two, the first time only."
         cmake --preset release --log-level=WARNING

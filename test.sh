@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$(readlink -f "$0")")"
 
 source scripts/packages.sh
+source scripts/build-folder.sh
 ensure_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 scripts/check-includes.sh
@@ -20,6 +21,7 @@ else
 fi
 
 for preset in release sanitize; do
+    forget_build_of_another_checkout "$preset"
     cmake --preset "$preset" -DMORVEL_TESTS=ON -DMORVEL_WARNINGS_AS_ERRORS=ON --log-level=WARNING
     cmake --build --preset "$preset"
     ctest --preset "$preset" --parallel "$(nproc)" "$@"
