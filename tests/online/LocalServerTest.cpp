@@ -26,6 +26,7 @@
 #include "platform/net/CurlTransport.h"
 #include "tests/online/Pictures.h"
 #include "tests/online/Waiting.h"
+#include "tests/support/ForeignSideFiles.h"
 #include "tests/support/RecordedErrors.h"
 #include "tests/support/StoreLock.h"
 #include "tests/support/TempFolder.h"
@@ -323,11 +324,13 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
     data.write("theirs.db", "");
     tests::StoreLock(theirs).execute("CREATE TABLE notes(text)");
     const std::string theirBytes = tests::contentsOf(theirs);
+    const fs::perms theirMode = fs::status(theirs).permissions();
 
     struct Case {
         const char* what;
         std::function<void()> make;
-        bool setAside;
+        /// Why it cannot serve, if it is not set aside.
+        const char* reason;
     };
     const auto madeBy = [&](std::string sql) {
         return [&, sql] {
@@ -335,32 +338,57 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
             tests::StoreLock(file).execute(sql);
         };
     };
+    constexpr const char* LIST =
+        "CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, played_at "
+        "INTEGER); INSERT INTO scores(player, points, played_at) VALUES('me', 700, 0)";
     const std::vector<Case> cases{
-        {"no database", [&] { data.write("scores.db", std::string(4096, 'x')); }, true},
-        {"a link to another database", [&] { fs::create_symlink(theirs, file); }, true},
-        {"a folder", [&] { fs::create_directory(file); }, false},
+        {"no database", [&] { data.write("scores.db", std::string(4096, 'x')); }, nullptr},
+        {"a link to another database", [&] { fs::create_symlink(theirs, file); }, nullptr},
+        {"a folder", [&] { fs::create_directory(file); }, "Is a directory"},
         // From a tool of the player's.
         {"a list of another shape",
          madeBy("CREATE TABLE scores(name text, points text); INSERT INTO scores VALUES('me', 7)"),
-         false},
+         "its points is TEXT"},
         {"a list whose rows have no number, which takes no score",
          madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER, "
                 "played_at INTEGER) WITHOUT ROWID"),
-         false},
+         "it is made WITHOUT ROWID"},
         {"a list whose rows are numbered outside its id, which it leaves empty",
          madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY DESC, player TEXT, points INTEGER, "
                 "played_at INTEGER)"),
-         false},
+         "its id is not the number that SQLite gives each row"},
         {"a list without its last column",
-         madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER)"), false},
+         madeBy("CREATE TABLE scores(id INTEGER PRIMARY KEY, player TEXT, points INTEGER)"),
+         "it has no column played_at"},
         {"a named pipe in the place of its journal",
          [&] {
              data.write("scores.db", "");
              mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR);
          },
-         false}};
-    for (const auto& [what, make, setAside] : cases) {
+         "its side file scores.db-journal is a named pipe"},
+        // SQLite would roll it back, and then delete the player's database.
+        {"a journal that names another file to delete",
+         [&] {
+             madeBy(LIST)();
+             data.write("scores.db-journal", tests::journalNaming(theirs));
+         },
+         "its side file scores.db-journal is not its own"},
+        {"a second name of another database in the place of its journal",
+         [&] {
+             madeBy(LIST)();
+             fs::create_hard_link(theirs, file.string() + "-journal");
+         },
+         "its side file scores.db-journal is another file's as well"},
+        {"another list's WAL beside a list in rollback mode",
+         [&] {
+             madeBy(LIST)();
+             tests::putAnotherWalBeside(
+                 file, "INSERT INTO scores(player, points, played_at) VALUES('other', 1, 0)");
+         },
+         "its side file scores.db-wal is not its own"}};
+    for (const auto& [what, make, reason] : cases) {
         make();
+        const bool setAside = reason == nullptr;
         const bool folder = fs::is_directory(fs::symlink_status(file));
         const std::string before = folder ? "" : tests::contentsOf(file);
         const tests::RecordedErrors errors;
@@ -376,7 +404,8 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
             const HttpResponse list = visit(SCORE_LIST);
             EXPECT_EQ(list.status, 500) << what;
             EXPECT_THAT(list.body, HasSubstr("cannot be read")) << what;
-            EXPECT_THAT(errors.lines, Contains(HasSubstr(file.string()))) << what;
+            EXPECT_THAT(errors.lines, Contains(AllOf(HasSubstr(file.string()), HasSubstr(reason))))
+                << what;
             // Left as it was, for the tool's own use.
             EXPECT_EQ(fs::is_directory(fs::symlink_status(file)), folder) << what;
             if (!folder) {
@@ -384,11 +413,32 @@ TEST_F(LocalServerTest, SetsADamagedOrLinkedListAsideAndRefusesOneThatCannotServ
             }
         }
         restart();
-        for (const char* suffix : {"", "-journal", ".damaged"}) {
+        for (const char* suffix : {"", "-journal", "-wal", ".damaged"}) {
             fs::remove_all(file.string() + suffix);
         }
     }
     EXPECT_EQ(tests::contentsOf(theirs), theirBytes);
+    EXPECT_EQ(fs::status(theirs).permissions(), theirMode);
+}
+
+/// The path by which the list is opened again, once it finds that it must no longer use the file.
+TEST_F(LocalServerTest, RefusesASideFileThatTurnsBadWhileItRunsAndSaysWhyItOpenedTheListAgain) {
+    play(300);
+    const fs::path file = data.path() / "scores.db";
+    const fs::path journal = file.string() + "-journal";
+    const std::string theirBytes("\0their own", 10);
+    fs::create_hard_link(data.write("theirs", theirBytes), journal);
+    const tests::RecordedErrors errors;
+    EXPECT_EQ(submit(form("5")).status, 500);
+    EXPECT_THAT(errors.lines, Contains(HasSubstr("the score list is opened again, as its side file "
+                                                 "scores.db-journal is another file's as well")));
+    EXPECT_THAT(errors.lines,
+                Contains(AllOf(HasSubstr("cannot open " + file.string()),
+                               HasSubstr("scores.db-journal is another file's as well"))));
+    EXPECT_TRUE(tests::contentsOf(journal) == theirBytes);
+
+    fs::remove(journal);
+    EXPECT_THAT(listedPoints(), ElementsAre("300"));
 }
 
 TEST_F(LocalServerTest, EveryPageRendersShowsNoKeyAndLinksToRealPages) {

@@ -21,6 +21,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/storage/OwnFilesLayer.h"
+#include "tests/support/ForeignSideFiles.h"
 #include "tests/support/RecordedErrors.h"
 #include "tests/support/StoreLock.h"
 #include "tests/support/TempFolder.h"
@@ -40,6 +42,53 @@ void buy(engine::KeyValueStore& store, const std::string& item) {
         stored.setInt(item, stored.getInt(item, 0) + 1);
         stored.setInt("now_money", stored.getInt("now_money", 0) - 1000);
     });
+}
+
+/// Runs `work` in a process of its own, as `player` if one is given, and returns what it returned,
+/// or why it did not within the time, so that a test that SQLite would keep waiting fails at once.
+std::string inAProcess(const std::function<std::string()>& work, int patienceMs = 10'000,
+                       const passwd* player = nullptr) {
+    std::array<int, 2> channel{};
+    if (pipe(channel.data()) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (player != nullptr && (setgroups(0, nullptr) != 0 || setgid(player->pw_gid) != 0 ||
+                                  setuid(player->pw_uid) != 0)) {
+            _exit(1);
+        }
+        const std::string said = work();
+        _exit(write(channel[1], said.data(), said.size()) < 0 ? 1 : 0);
+    }
+    close(channel[1]);
+    std::string said;
+    std::array<char, 4096> buffer{};
+    pollfd heard{channel[0], POLLIN, 0};
+    while (poll(&heard, 1, patienceMs) == 1) {
+        const ssize_t length = read(channel[0], buffer.data(), buffer.size());
+        if (length <= 0) break;
+        said.append(buffer.data(), length);
+    }
+    close(channel[0]);
+    if (waitpid(child, nullptr, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        said = "still waiting after " + std::to_string(patienceMs / 1000) + " s: " + said;
+    }
+    waitpid(child, nullptr, 0);
+    return said;
+}
+
+/// Runs `work` as `inAProcess` does, as a player who is not root: as root, the kernel lets any
+/// file be written.
+std::string asAPlayer(const fs::path& folder, const std::function<std::string()>& work) {
+    const passwd* player = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (player != nullptr) {
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            lchown(entry.path().c_str(), player->pw_uid, player->pw_gid);
+        }
+        chown(folder.c_str(), player->pw_uid, player->pw_gid);
+    }
+    return inAProcess(work, 10'000, player);
 }
 
 class Store : public testing::Test {
@@ -304,6 +353,32 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
              fs::create_directory(file.string() + "-journal");
          },
          ": its side file store.db-journal is a folder"},
+        // SQLite would roll the journal back, and then delete the file that it names.
+        {"a journal that names another file to delete",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             folder.write("store.db-journal",
+                          journalNaming(folder.write("notes.txt", "the player's notes")));
+         },
+         ": its side file store.db-journal is not its own: it names another file"},
+        // SQLite would make the other file the player's alone, and write its journal into it.
+        {"a side file that is another file's as well",
+         [&] {
+             execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+             fs::create_hard_link(folder.write("elsewhere", std::string("\0somebody else's", 16)),
+                                  file.string() + "-journal");
+         },
+         ": its side file store.db-journal is another file's as well, under a second name"},
+        // SQLite would write the other database's pages into the file for good.
+        {"another database's WAL beside a file in rollback mode",
+         [&] {
+             execute(
+                 "CREATE TABLE kv(key TEXT PRIMARY KEY, value); "
+                 "INSERT INTO kv VALUES('now_money', 54321)");
+             putAnotherWalBeside(file);
+         },
+         ": its side file store.db-wal is not its own: it is a WAL, and the file is in rollback "
+         "mode"},
         {"a file that another program holds",
          [&] {
              execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
@@ -319,14 +394,17 @@ TEST_F(Store, RefusesAFileThatIsNotDamagedButCannotServeAndLeavesItAsItIs) {
              setrlimit(RLIMIT_FSIZE, &full);
          },
          "I/O"}};
-    // Each file's kind, contents and mode. SQLite's plain side files may be left empty; they hold
-    // nothing of the player's.
+    // Each file's kind, contents and mode. SQLite may make its plain side files and leave them
+    // empty; they hold nothing of the player's.
     const auto listing = [this] {
         std::map<fs::path, std::tuple<fs::file_type, std::size_t, fs::perms>> files;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
             const fs::file_status status = entry.symlink_status();
             const bool plain = status.type() == fs::file_type::regular;
-            if (plain && entry.path().filename().string().starts_with("store.db-")) continue;
+            if (plain && entry.path().filename().string().starts_with("store.db-") &&
+                entry.file_size() == 0) {
+                continue;
+            }
             files[entry.path().filename()] = {
                 status.type(), plain ? std::hash<std::string>()(contentsOf(entry.path())) : 0,
                 status.permissions()};
@@ -477,25 +555,105 @@ TEST_F(Store, WritesNothingMoreOnceAnotherFileHasTakenItsPlaceOrItIsGone) {
     }
 }
 
-TEST_F(Store, StopsSavingOnceASideFileIsNoPlainFileAndLeavesItThere) {
-    const fs::path journal = file.string() + "-journal";
-    const RecordedErrors errors;
-    {
-        SqliteStore store(file);
-        store.setInt("now_money", 54321);
+/// As another program might put them there while the game runs.
+TEST_F(Store, StopsSavingOnceASideFileIsNotItsOwnAndLeavesItThere) {
+    struct Case {
+        const char* what;
+        const char* side;
+        /// Makes the side file at the place given.
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const fs::path notes = folder.path() / "notes.txt";
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    const std::vector<Case> cases{
         // SQLite would wait for ever to read the pipe as a journal, at the next read or write.
-        mkfifo(journal.c_str(), S_IRUSR | S_IWUSR);
-        buy(store, "item1");
-        EXPECT_EQ(store.getInt("now_money", 0), 53321);
-        EXPECT_THAT(store.failure().value_or(""),
-                    HasSubstr("cannot save in " + file.string() +
-                              ": its side file store.db-journal is a named pipe"));
+        {"a named pipe", "-journal",
+         [](const fs::path& at) { mkfifo(at.c_str(), S_IRUSR | S_IWUSR); }, "is a named pipe"},
+        {"a second name of another file", "-journal",
+         [&](const fs::path& at) {
+             folder.write("elsewhere", std::string("\0somebody else's", 16));
+             fs::create_hard_link(elsewhere, at);
+         },
+         "is another file's as well"},
+        {"a journal that names another file to delete", "-journal",
+         [&](const fs::path& at) {
+             folder.write("notes.txt", "the player's notes");
+             folder.write(at.filename(), journalNaming(notes));
+         },
+         "is not its own: it names another file"},
+        {"another database's WAL", "-wal",
+         [&](const fs::path& at) {
+             putAnotherWalBeside(file);
+             fs::rename(file.string() + "-wal", at);
+         },
+         "is not its own: it is a WAL"}};
+    const fs::path planted = folder.path() / "planted";
+    for (const auto& [what, side, make, reason] : cases) {
+        emptyFolder();
+        SqliteStore(file).setInt("now_money", 54321);
+        make(planted);
+        const fs::file_status kind = fs::symlink_status(planted);
+        const std::string bytes = fs::is_regular_file(kind) ? contentsOf(planted) : "";
+        const fs::path sideFile = file.string() + side;
+        const std::string said = inAProcess([&] {
+            const RecordedErrors errors;
+            SqliteStore store(file);
+            fs::rename(planted, sideFile);
+            buy(store, "item1");
+            if (store.getInt("now_money", 0) != 53321) return std::string("shows another wallet");
+            return store.failure().value_or("saved");
+        });
+        EXPECT_THAT(said, HasSubstr("cannot save in " + file.string() + ": its side file store.db" +
+                                    side + " " + reason))
+            << what;
+
+        EXPECT_EQ(fs::symlink_status(sideFile).type(), kind.type()) << what;
+        EXPECT_EQ(fs::symlink_status(sideFile).permissions(), kind.permissions()) << what;
+        if (fs::is_regular_file(kind)) {
+            EXPECT_TRUE(contentsOf(sideFile) == bytes) << what;
+        }
+        EXPECT_EQ(fs::exists(notes), std::string(what).find("delete") != std::string::npos) << what;
+        fs::remove(sideFile);
+        SqliteStore again(file);
+        EXPECT_EQ(again.getInt("now_money", 0), 54321) << what;
+        EXPECT_EQ(again.getInt("item1", 0), 0) << what;
     }
-    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(journal)));
-    fs::remove(journal);
-    SqliteStore again(file);
-    EXPECT_EQ(again.getInt("now_money", 0), 54321);
-    EXPECT_EQ(again.getInt("item1", 0), 0);
+}
+
+/// Whatever a side file says, SQLite is let at no file but the store and its side files: also
+/// where a side file appears after the store has looked at it, and before SQLite does.
+TEST_F(Store, ItsFileLayerLeavesAJournalThatNamesAnotherFileToDeleteAndThatFileAsTheyAre) {
+    execute("CREATE TABLE kv(key TEXT PRIMARY KEY, value); INSERT INTO kv VALUES('a', 1)");
+    const std::string before = contentsOf(file);
+    const fs::path journal = file.string() + "-journal";
+    const fs::path notes = folder.path() / "notes.txt";
+    const auto rollBack = [&](const fs::path& victim, const char* layer) {
+        folder.write(journal.filename(), journalNaming(victim));
+        sqlite3* database = nullptr;
+        sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, layer);
+        const int result = sqlite3_exec(database, "SELECT * FROM kv", nullptr, nullptr, nullptr);
+        sqlite3_close(database);
+        return result;
+    };
+    const RecordedErrors errors;
+
+    // SQLite asks whether it is there, and is told nothing.
+    folder.write("notes.txt", "the player's notes");
+    EXPECT_NE(rollBack(notes, platform::ownFilesLayer()), SQLITE_OK);
+    EXPECT_EQ(contentsOf(notes), "the player's notes");
+    EXPECT_TRUE(contentsOf(journal) == journalNaming(notes));
+    EXPECT_TRUE(contentsOf(file) == before);
+    EXPECT_THAT(errors.lines, Contains(HasSubstr(notes.string())));
+    // Without the layer, SQLite deletes it.
+    EXPECT_EQ(rollBack(notes, nullptr), SQLITE_OK);
+    EXPECT_FALSE(fs::exists(notes));
+
+    // One of the store's own files is never opened as a super-journal either, which SQLite would
+    // delete once no journal that it lists is left.
+    const fs::path index = folder.write("store.db-shm", journal);
+    rollBack(index, platform::ownFilesLayer());
+    EXPECT_EQ(contentsOf(index), journal.string());
 }
 
 /// A number that another program writes while the game runs is read when the game next asks.
@@ -603,54 +761,13 @@ TEST_F(Store, StopsSavingAtAWriteThatWaitingCannotMendAndSaysWhy) {
     }
 }
 
-/// Runs `work` in a process of its own, as a player who is not root: as root, the kernel lets any
-/// file be written. Returns what it returned, or why it did not.
-std::string asAPlayer(const fs::path& folder, const std::function<std::string()>& work) {
-    const passwd* player = geteuid() == 0 ? getpwnam("nobody") : nullptr;
-    if (player != nullptr) {
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            lchown(entry.path().c_str(), player->pw_uid, player->pw_gid);
-        }
-        chown(folder.c_str(), player->pw_uid, player->pw_gid);
-    }
-    std::array<int, 2> channel{};
-    if (pipe(channel.data()) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        if (player != nullptr && (setgroups(0, nullptr) != 0 || setgid(player->pw_gid) != 0 ||
-                                  setuid(player->pw_uid) != 0)) {
-            _exit(1);
-        }
-        const std::string said = work();
-        _exit(write(channel[1], said.data(), said.size()) < 0 ? 1 : 0);
-    }
-    close(channel[1]);
-    std::string said;
-    std::array<char, 4096> buffer{};
-    pollfd heard{channel[0], POLLIN, 0};
-    constexpr int PATIENCE_MS = 60'000;
-    while (poll(&heard, 1, PATIENCE_MS) == 1) {
-        const ssize_t length = read(channel[0], buffer.data(), buffer.size());
-        if (length <= 0) break;
-        said.append(buffer.data(), length);
-    }
-    close(channel[0]);
-    if (waitpid(child, nullptr, WNOHANG) == 0) {
-        kill(child, SIGKILL);
-        said = "still waiting after a minute: " + said;
-    }
-    waitpid(child, nullptr, 0);
-    return said;
-}
-
 TEST_F(Store, StopsAtAFileThatItCanReadButNotWriteAndDoesNotWaitForIt) {
     struct Case {
         const char* what;
         std::function<void()> make;
         /// What the game does while it runs, after the store has opened.
         std::function<void()> meanwhile;
-        const char* reason;
+        std::string reason;
     };
     const std::vector<Case> cases{
         {"a log that a tool left to be read only",
@@ -666,7 +783,14 @@ TEST_F(Store, StopsAtAFileThatItCanReadButNotWriteAndDoesNotWaitForIt) {
              sqlite3_close(tool);
              fs::permissions(file.string() + "-wal", fs::perms::owner_read);
          },
-         nullptr, "readonly database"},
+         nullptr, "its side file store.db-wal cannot be read and written by the game"},
+        {"a journal that a tool left to be read only",
+         [this] {
+             SqliteStore(file).setInt("now_money", 54321);
+             folder.write("store.db-journal", std::string(512, '\0'));
+             fs::permissions(file.string() + "-journal", fs::perms::owner_read);
+         },
+         nullptr, "its side file store.db-journal cannot be read and written by the game"},
         {"a file that its owner may only read",
          [this] {
              SqliteStore(file).setInt("now_money", 54321);
@@ -676,7 +800,13 @@ TEST_F(Store, StopsAtAFileThatItCanReadButNotWriteAndDoesNotWaitForIt) {
         {"a folder made one that its owner may only read while the game runs",
          [this] { SqliteStore(file).setInt("now_money", 54321); },
          [this] { fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec); },
-         "readonly database"}};
+         "readonly database"},
+        // Where SQLite finds that it cannot look at the file, it answers that the file has moved.
+        {"a folder that can no longer be searched while the game runs",
+         [this] { SqliteStore(file).setInt("now_money", 54321); },
+         [this] { fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_write); },
+         "cannot save in " + file.string() +
+             ": the game can no longer reach it (Permission denied)"}};
     for (const auto& [what, make, meanwhile, reason] : cases) {
         make();
         const std::string said = asAPlayer(folder.path(), [&] {

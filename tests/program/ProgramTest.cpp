@@ -11,6 +11,7 @@
 #include "platform/sdl/Owned.h"
 #include "platform/storage/SqliteStore.h"
 #include "tests/program/RunningGame.h"
+#include "tests/support/ForeignSideFiles.h"
 #include "tests/support/StoreLock.h"
 
 namespace tests {
@@ -50,6 +51,9 @@ std::string boardFile(const Lines& rows) {
 }
 
 const fs::path BUILT_FONT = MORVEL_BUILD_DIR "/assets/Quicksand-Bold.ttf";
+/// How long a game that should not start may take to stop: one that waits, or that has started
+/// after all, fails the test within it.
+constexpr double PATIENCE_S = 15;
 
 class RealProgram : public testing::Test {
 protected:
@@ -182,6 +186,7 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
     fs::create_directory(data);
     const fs::path file = data / "store.db";
     const fs::path theirs = data / "theirs";
+    const fs::path notes = folder.path() / "notes.txt";
     constexpr auto READABLE = fs::perms(0644);
     constexpr const char* PLAIN = "CREATE TABLE kv(key TEXT PRIMARY KEY, value)";
     struct Case {
@@ -204,7 +209,12 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
          ": its side file store.db-shm is a symbolic link"},
         // On which SQLite would wait for ever, before the window opens.
         {PLAIN, [&] { mkfifo((file.string() + "-journal").c_str(), S_IRUSR | S_IWUSR); },
-         ": its side file store.db-journal is a named pipe"}};
+         ": its side file store.db-journal is a named pipe"},
+        // Which SQLite would roll back, and then delete the player's file that it names, outside
+        // the data folder.
+        {PLAIN, [&] { folder.write("data/store.db-journal", journalNaming(notes)); },
+         ": its side file store.db-journal is not its own: it names another file"}};
+    folder.write("notes.txt", "the player's notes");
     for (const auto& [sql, sideFile, reason] : cases) {
         folder.write("data/store.db", "");
         StoreLock(file).execute(sql);
@@ -215,15 +225,17 @@ TEST_F(RealProgram, RefusesAStoreThatIsNotDamagedButCannotServeAndLeavesItAsItIs
         for (const auto& entry : fs::directory_iterator(data)) {
             kinds[entry.path().filename()] = entry.symlink_status().type();
         }
+        const bool hadTheirs = fs::exists(theirs);
         Process game({"--unset=DISPLAY", PROGRAM, "--data-dir", data});
-        EXPECT_EQ(game.exitCode(), 1);
+        EXPECT_EQ(game.exitCode(PATIENCE_S), 1) << "still running after " << PATIENCE_S << " s";
         EXPECT_THAT(game.output(), HasSubstr(file.string() + reason)) << sql;
         EXPECT_EQ(std::ranges::count(game.output(), '\n'), 1) << game.output();
         EXPECT_TRUE(contentsOf(file) == before) << sql;
         EXPECT_EQ(fs::status(file).permissions(), READABLE) << sql;
-        if (fs::exists(theirs)) {
+        if (hadTheirs) {
             EXPECT_EQ(contentsOf(theirs), "their own");
         }
+        EXPECT_EQ(contentsOf(notes), "the player's notes");
         for (const auto& entry : fs::directory_iterator(data)) {
             const std::string name = entry.path().filename();
             EXPECT_THAT(name, testing::AnyOf("store.db", "store.db-shm", "store.db-journal", "lock",
@@ -336,6 +348,11 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{PROGRAM, "--score-server", "file:///etc"}, "--score-server"},
         {{"BOARD_SERVER_ROOT=example.org", PROGRAM}, "BOARD_SERVER_ROOT"},
         {{PROGRAM, "--score-server", "http://127.0.0.1:99999"}, "port in it from 1 to 65535"},
+        {{PROGRAM, "--score-server", "http://127.0.0.1:65536"}, "port in it from 1 to 65535"},
+        // Taken, and so the game goes on to look for a display.
+        {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data,
+          "--score-server", "http://127.0.0.1:65535"},
+         "no display"},
         {{"STORE_PAGE_ROOT=http://localhost:0/store", PROGRAM}, "STORE_PAGE_ROOT"},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
@@ -348,7 +365,7 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
              (unreadable / "assets/Quicksand-Bold.ttf").string()}};
     for (const auto& [command, problem] : cases) {
         Process program(command);
-        EXPECT_EQ(program.exitCode(), 1);
+        EXPECT_EQ(program.exitCode(PATIENCE_S), 1) << "still running after " << PATIENCE_S << " s";
         EXPECT_THAT(program.output(), HasSubstr(problem));
         EXPECT_EQ(std::ranges::count(program.output(), '\n'), 1) << program.output();
     }
