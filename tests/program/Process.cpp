@@ -66,6 +66,25 @@ int Process::exitCode(double seconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+namespace {
+
+/// How our child process has ended, if it has. It stays to be waited for.
+siginfo_t endingOf(pid_t child) {
+    siginfo_t ending{};
+    waitid(P_PID, static_cast<id_t>(child), &ending, WEXITED | WNOHANG | WNOWAIT);
+    return ending;
+}
+
+}  // namespace
+
+bool hasEnded(pid_t child) { return endingOf(child).si_pid != 0; }
+
+int signalThatEnded(pid_t child) {
+    const siginfo_t ending = endingOf(child);
+    const bool killed = ending.si_code == CLD_KILLED || ending.si_code == CLD_DUMPED;
+    return ending.si_pid != 0 && killed ? ending.si_status : 0;
+}
+
 bool stopsSoon(pid_t process) {
     return eventually([process] {
         const auto state = stateOf(process);

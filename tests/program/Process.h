@@ -29,6 +29,12 @@ constexpr int CLOSED = -2;
 bool eventually(const std::function<bool()>& condition, double seconds = 60);
 void pause(double seconds);
 
+/// Whether our child process has ended. It stays to be waited for.
+bool hasEnded(pid_t child);
+/// The signal that has ended our child process, or 0 while it runs or if it exited. It stays to be
+/// waited for.
+int signalThatEnded(pid_t child);
+
 /// Another program, ended with the object at the latest.
 class Process {
 public:

@@ -31,15 +31,6 @@ constexpr engine::Vec2 LEFT_ARROW{161, 768};
 constexpr engine::Vec2 PLUS{470, 730};
 constexpr engine::Vec2 BUY{320, 276};
 
-/// The signal that has ended our child process, or 0 while it runs or if it exited. It stays to be
-/// waited for.
-int signalThatEnded(pid_t process) {
-    siginfo_t ending{};
-    waitid(P_PID, static_cast<id_t>(process), &ending, WEXITED | WNOHANG | WNOWAIT);
-    const bool killed = ending.si_code == CLD_KILLED || ending.si_code == CLD_DUMPED;
-    return ending.si_pid != 0 && killed ? ending.si_status : 0;
-}
-
 /// The signals that a running process ignores, a bit for each, the first for signal 1.
 std::uint64_t ignoredSignals(pid_t process) {
     constexpr std::string_view NAME = "SigIgn:";
