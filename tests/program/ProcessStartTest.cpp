@@ -1,6 +1,6 @@
-// The game as a process among others: its log in a pipe whose reader has gone, a limit on the size
-// of files, standard descriptors that it is started without, and what the programs that it starts
-// are given.
+// The game as a process among others: its log in a pipe whose reader has gone, a hang-up that it is
+// started to ignore, a limit on the size of files, standard descriptors that it is started without,
+// and what the programs that it starts are given.
 
 #include <gmock/gmock.h>
 
@@ -168,6 +168,20 @@ TEST_F(ProcessStart, GoesOnAndSavesAPurchaseThatWaitsWhenTheReaderOfItsLogHasGon
     kill(game.id(), SIGHUP);
     EXPECT_EQ(game.exitCode(), 0);
     EXPECT_EQ(stored("now_money"), START - 1000);
+}
+
+TEST_F(ProcessStart, PlaysOnWhenItsTerminalClosesIfItWasStartedToIgnoreThat) {
+    // As `nohup morvel` starts it: the game is given the hang-up ignored.
+    const auto ours = std::signal(SIGHUP, SIG_IGN);
+    RunningGame game(data);
+    std::signal(SIGHUP, ours);
+    game.openShop();
+    kill(game.id(), SIGHUP);
+    // It still takes the player's keys and clicks, and quits when asked.
+    game.escapeToTitle();
+    game.openLobby();
+    kill(game.id(), SIGTERM);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
 }
 
 TEST_F(ProcessStart, SaysSoWhenItsStoreCannotGrowPastTheLimitOnTheSizeOfFilesInsteadOfBeingKilled) {
