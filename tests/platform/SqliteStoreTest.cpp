@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/support/EndWithParent.h"
 #include "tests/support/RecordedErrors.h"
 #include "tests/support/StoreLock.h"
 #include "tests/support/TempFolder.h"
@@ -615,6 +616,7 @@ std::string asAPlayer(const fs::path& folder, const std::function<std::string()>
     }
     std::array<int, 2> channel{};
     if (pipe(channel.data()) != 0) return "no pipe";
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -622,6 +624,7 @@ std::string asAPlayer(const fs::path& folder, const std::function<std::string()>
                                   setuid(player->pw_uid) != 0)) {
             _exit(1);
         }
+        if (!endWithParent(parent)) _exit(1);
         const std::string said = work();
         _exit(write(channel[1], said.data(), said.size()) < 0 ? 1 : 0);
     }
@@ -713,11 +716,13 @@ TEST_F(Store, TakesCallsFromSeveralThreads) {
 TEST_F(Store, HoldsEveryWriteThatHadReturnedWhenKilled) {
     std::mt19937 random(1);
     int returned = 0;
+    const pid_t parent = getpid();
     for (int kills = 0; kills < 100; ++kills) {
         std::array<int, 2> channel{};
         ASSERT_EQ(pipe(channel.data()), 0);
         const pid_t writer = fork();
         if (writer == 0) {
+            if (!endWithParent(parent)) _exit(1);
             SqliteStore store(file);
             for (int next = store.getInt("count", 0) + 1;; ++next) {
                 store.setInt("count", next);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -35,11 +36,15 @@ bool hasEnded(pid_t child);
 /// waited for.
 int signalThatEnded(pid_t child);
 
-/// Another program, ended with the object at the latest.
+/// Another program, ended with the object at the latest, and by the kernel if this process ends
+/// first, however it ends.
 class Process {
 public:
-    /// The command runs through env, so it may begin with NAME=value settings.
-    explicit Process(Lines command, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT});
+    /// The command runs through env, so it may begin with NAME=value settings. `atOurEnd` is the
+    /// signal that the kernel sends it if this process ends before it; the kernel sends it as soon
+    /// as the thread that made the object ends, so that thread must outlive the object.
+    explicit Process(Lines command, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT},
+                     int atOurEnd = SIGKILL);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
