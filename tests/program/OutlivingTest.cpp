@@ -1,7 +1,9 @@
-// What a test starts ends with it, however it ends.
+// What a test or the benchmark starts ends with it, however it ends: killed, or as the reader of
+// its output goes.
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* PARENT_OF_A_GAME = MORVEL_BUILD_DIR "/parent_of_a_game";
+constexpr const char* BENCHMARK = MORVEL_BUILD_DIR "/benchmark";
 
 /// The processes whose environment holds the setting: those started with it, those that they have
 /// started, and so on. One that has ended, and waits to be reaped, holds none.
@@ -72,6 +75,37 @@ TEST_F(Marked, WhatATestStartsEndsWhenTheTestIsKilled) {
     // next display by now).
     struct stat left {};
     EXPECT_TRUE(stat(socket.c_str(), &left) != 0 || left.st_ino != server.st_ino) << socket;
+}
+
+TEST_F(Marked, TheBenchmarkEndsWhatItStartedAndRemovesItsFoldersWhenTheReaderOfItsFiguresGoes) {
+    if (!fs::exists(BENCHMARK)) GTEST_SKIP() << "the benchmark is built without sanitizers only";
+    std::array<int, 2> ends{};
+    ASSERT_EQ(pipe2(ends.data(), O_CLOEXEC), 0);
+    const auto [reading, writing] = ends;
+    fcntl(reading, F_SETFL, O_NONBLOCK);
+    // With an output of its own, so that its errors are seen.
+    Process benchmark({mark, BENCHMARK}, {STDIN_FILENO, writing, OUTPUT});
+    close(writing);
+    // As `benchmark | head -3`, which goes while the benchmark has the game running.
+    std::string figures;
+    eventually(
+        [&] {
+            std::array<char, 256> buffer{};
+            const ssize_t length = read(reading, buffer.data(), buffer.size());
+            if (length > 0) figures.append(buffer.data(), length);
+            return length == 0 || std::ranges::count(figures, '\n') >= 3;
+        },
+        120);
+    close(reading);
+    ASSERT_EQ(std::ranges::count(figures, '\n'), 3) << figures << benchmark.output();
+    // The benchmark, its display and the game, which it has started by its next figure.
+    ASSERT_TRUE(eventually([&] { return processesWith(mark).size() >= 3; }, 30));
+
+    EXPECT_TRUE(eventually([&] { return hasEnded(benchmark.id()); }, 60)) << benchmark.output();
+    // As a program that has not seen to it ends.
+    EXPECT_EQ(signalThatEnded(benchmark.id()), SIGPIPE) << benchmark.output();
+    EXPECT_THAT(processesWith(mark), testing::IsEmpty());
+    EXPECT_TRUE(fs::is_empty(temporary.path()));
 }
 
 }  // namespace
