@@ -66,8 +66,11 @@ void openOutside(const std::string& url) {
 }
 
 /// SDL turns SIGTERM and SIGINT into a quit, which saves what waits first. The closing of the
-/// terminal that started the game means the same.
+/// terminal that started the game means the same, unless the game was started with hang-ups
+/// ignored, as `nohup` starts it: SDL leaves an ignored SIGTERM or SIGINT alone too.
 void quitOnHangUp() {
+    struct sigaction given {};
+    if (sigaction(SIGHUP, nullptr, &given) == 0 && given.sa_handler == SIG_IGN) return;
     struct sigaction quit {};
     quit.sa_handler = [](int) { raise(SIGTERM); };
     sigemptyset(&quit.sa_mask);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/online/Waiting.h"
+#include "tests/support/EndWithParent.h"
 #include "tests/support/TempFolder.h"
 
 extern char** environ;
@@ -63,20 +64,21 @@ struct Outcome {
     std::string output;
 };
 
-/// Runs the program as the user, and waits for it to end. Between the fork and the program, the
-/// child makes only the calls that are safe there.
+/// Runs the program as the user, and waits for it to end; it ends with this process at the latest.
+/// Between the fork and the program, the child makes only the calls that are safe there.
 Outcome runAs(const passwd& user, const fs::path& folder, std::vector<std::string> arguments,
               std::vector<std::string> environment) {
     const std::vector<char*> argumentPointers = pointersTo(arguments);
     const std::vector<char*> environmentPointers = pointersTo(environment);
     std::array<int, 2> output{};
     if (pipe2(output.data(), O_CLOEXEC) != 0) return {};
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         constexpr int CANNOT_RUN = 127;
         if (dup2(output[1], STDOUT_FILENO) >= 0 && dup2(output[1], STDERR_FILENO) >= 0 &&
             setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 && setuid(user.pw_uid) == 0 &&
-            chdir(folder.c_str()) == 0) {
+            tests::endWithParent(parent) && chdir(folder.c_str()) == 0) {
             execve(argumentPointers[0], argumentPointers.data(), environmentPointers.data());
         }
         _exit(CANNOT_RUN);

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "platform/storage/OwnFilesLayer.h"
+#include "tests/support/EndWithParent.h"
 #include "tests/support/ForeignSideFiles.h"
 #include "tests/support/RecordedErrors.h"
 #include "tests/support/StoreLock.h"
@@ -50,6 +51,7 @@ std::string inAProcess(const std::function<std::string()>& work, int patienceMs 
                        const passwd* player = nullptr) {
     std::array<int, 2> channel{};
     if (pipe(channel.data()) != 0) return "no pipe";
+    const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -57,6 +59,8 @@ std::string inAProcess(const std::function<std::string()>& work, int patienceMs 
                                   setuid(player->pw_uid) != 0)) {
             _exit(1);
         }
+        // After the change of user, which undoes the request.
+        if (!endWithParent(parent)) _exit(1);
         const std::string said = work();
         _exit(write(channel[1], said.data(), said.size()) < 0 ? 1 : 0);
     }
@@ -843,11 +847,13 @@ TEST_F(Store, TakesCallsFromSeveralThreads) {
 TEST_F(Store, HoldsEveryWriteThatHadReturnedWhenKilled) {
     std::mt19937 random(1);
     int returned = 0;
+    const pid_t parent = getpid();
     for (int kills = 0; kills < 100; ++kills) {
         std::array<int, 2> channel{};
         ASSERT_EQ(pipe(channel.data()), 0);
         const pid_t writer = fork();
         if (writer == 0) {
+            if (!endWithParent(parent)) _exit(1);
             SqliteStore store(file);
             for (int next = store.getInt("count", 0) + 1;; ++next) {
                 store.setInt("count", next);

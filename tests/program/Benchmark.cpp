@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Classes/foundation/Views.h"
@@ -20,6 +23,7 @@
 #include "Classes/play/PlayScene.h"
 #include "desktop/Program.h"
 #include "desktop/server/LocalServer.h"
+#include "platform/net/ProcessStart.h"
 #include "tests/program/RunningGame.h"
 
 namespace tests {
@@ -61,11 +65,16 @@ double percentOfACore(pid_t process, const std::function<void()>& meanwhile) {
     return 100 * (secondsOn(clock) - before) / wall;
 }
 
+/// Thrown once the reader of the figures has gone, as `head` goes when it has read its lines.
+struct ReaderGone {};
+
 void report(const char* figure, double value, const char* unit, double reach = 0) {
     std::printf("%-46s %7.2f %-4s", figure, value, unit);
     if (reach > 0) std::printf("at most %-4g%s", reach, value <= reach ? "" : " FALLS SHORT");
     std::printf("\n");
-    std::fflush(stdout);
+    if (std::fflush(stdout) == 0) return;
+    if (errno == EPIPE) throw ReaderGone();
+    throw std::system_error(errno, std::generic_category(), "cannot write the figures");
 }
 
 /// A connection to the port that has asked for the page and read the reply, and then stays open.
@@ -331,19 +340,28 @@ private:
 }  // namespace
 }  // namespace tests
 
-int main() try {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("SDL_RENDER_DRIVER", "software", 1);
-    const tests::VirtualDisplay display;
-    tests::measureStart(display);
-    tests::measureRealProgram();
-    tests::measureLocalServer();
-    tests::FrameTimer timer;
-    timer.measureFrames();
-    timer.measureGrowth();
-    timer.measureManySprites();
-    timer.measureHugeStageFile();
-} catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", error.what());
-    return 1;
+int main() {
+    // A write to a pipe whose reader has gone fails instead of ending the benchmark at once, so
+    // that what it has started ends and its folders go first.
+    platform::beginProcess();
+    try {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        const tests::VirtualDisplay display;
+        tests::measureStart(display);
+        tests::measureRealProgram();
+        tests::measureLocalServer();
+        tests::FrameTimer timer;
+        timer.measureFrames();
+        timer.measureGrowth();
+        timer.measureManySprites();
+        timer.measureHugeStageFile();
+    } catch (const tests::ReaderGone&) {
+        // Then it ends as a program that writes to such a pipe ends by default.
+        std::signal(SIGPIPE, SIG_DFL);
+        raise(SIGPIPE);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
 }

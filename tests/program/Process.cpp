@@ -1,14 +1,15 @@
 #include "tests/program/Process.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <csignal>
+#include <system_error>
 #include <thread>
 
+#include "tests/support/EndWithParent.h"
 #include "tests/support/ProcessState.h"
 
 namespace tests {
@@ -24,30 +25,35 @@ bool eventually(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
-Process::Process(Lines command, Standard standard) {
+Process::Process(Lines command, Standard standard, int atOurEnd) {
     command.insert(command.begin(), "env");
     std::vector<char*> arguments;
     for (std::string& word : command) arguments.push_back(word.data());
     arguments.push_back(nullptr);
-
     const std::string output = m_folder.write("output", "");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+
+    // posix_spawn cannot ask for a signal at the parent's end, so between this fork and the exec
+    // the child makes only the calls that are safe there.
+    const pid_t parent = getpid();
+    m_id = fork();
+    if (m_id < 0) throw std::system_error(errno, std::generic_category(), "cannot start a program");
+    if (m_id > 0) return;
+    constexpr int CANNOT_START = 127;
+    if (!endWithParent(parent, atOurEnd)) _exit(CANNOT_START);
     for (int place = 0; place < 3; ++place) {
         const int given = standard.at(place);
         if (given == OUTPUT) {
-            posix_spawn_file_actions_addopen(&actions, place, output.c_str(), O_WRONLY | O_APPEND,
-                                             0);
+            const int file = open(output.c_str(), O_WRONLY | O_APPEND);
+            if (file < 0 || dup2(file, place) < 0) _exit(CANNOT_START);
+            if (file != place) close(file);
         } else if (given == CLOSED) {
-            posix_spawn_file_actions_addclose(&actions, place);
-        } else if (given != place) {
-            posix_spawn_file_actions_adddup2(&actions, given, place);
+            close(place);
+        } else if (given != place && dup2(given, place) < 0) {
+            _exit(CANNOT_START);
         }
     }
-    const int error = posix_spawnp(&m_id, "env", &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        throw std::system_error(error, std::generic_category(), "cannot start a program");
+    execvp(arguments[0], arguments.data());
+    _exit(CANNOT_START);
 }
 
 Process::~Process() {
@@ -64,6 +70,25 @@ int Process::exitCode(double seconds) {
     }
     m_id = 0;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+/// How our child process has ended, if it has. It stays to be waited for.
+siginfo_t endingOf(pid_t child) {
+    siginfo_t ending{};
+    waitid(P_PID, static_cast<id_t>(child), &ending, WEXITED | WNOHANG | WNOWAIT);
+    return ending;
+}
+
+}  // namespace
+
+bool hasEnded(pid_t child) { return endingOf(child).si_pid != 0; }
+
+int signalThatEnded(pid_t child) {
+    const siginfo_t ending = endingOf(child);
+    const bool killed = ending.si_code == CLD_KILLED || ending.si_code == CLD_DUMPED;
+    return ending.si_pid != 0 && killed ? ending.si_status : 0;
 }
 
 bool stopsSoon(pid_t process) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,11 +30,21 @@ constexpr int CLOSED = -2;
 bool eventually(const std::function<bool()>& condition, double seconds = 60);
 void pause(double seconds);
 
-/// Another program, ended with the object at the latest.
+/// Whether our child process has ended. It stays to be waited for.
+bool hasEnded(pid_t child);
+/// The signal that has ended our child process, or 0 while it runs or if it exited. It stays to be
+/// waited for.
+int signalThatEnded(pid_t child);
+
+/// Another program, ended with the object at the latest, and by the kernel if this process ends
+/// first, however it ends.
 class Process {
 public:
-    /// The command runs through env, so it may begin with NAME=value settings.
-    explicit Process(Lines command, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT});
+    /// The command runs through env, so it may begin with NAME=value settings. `atOurEnd` is the
+    /// signal that the kernel sends it if this process ends before it; the kernel sends it as soon
+    /// as the thread that made the object ends, so that thread must outlive the object.
+    explicit Process(Lines command, Standard standard = {STDIN_FILENO, OUTPUT, OUTPUT},
+                     int atOurEnd = SIGKILL);
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();

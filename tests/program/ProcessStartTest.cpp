@@ -1,6 +1,6 @@
-// The game as a process among others: its log in a pipe whose reader has gone, a limit on the size
-// of files, standard descriptors that it is started without, and what the programs that it starts
-// are given.
+// The game as a process among others: its log in a pipe whose reader has gone, a hang-up that it is
+// started to ignore, a limit on the size of files, standard descriptors that it is started without,
+// and what the programs that it starts are given.
 
 #include <gmock/gmock.h>
 
@@ -30,15 +30,6 @@ using testing::HasSubstr;
 constexpr engine::Vec2 LEFT_ARROW{161, 768};
 constexpr engine::Vec2 PLUS{470, 730};
 constexpr engine::Vec2 BUY{320, 276};
-
-/// The signal that has ended our child process, or 0 while it runs or if it exited. It stays to be
-/// waited for.
-int signalThatEnded(pid_t process) {
-    siginfo_t ending{};
-    waitid(P_PID, static_cast<id_t>(process), &ending, WEXITED | WNOHANG | WNOWAIT);
-    const bool killed = ending.si_code == CLD_KILLED || ending.si_code == CLD_DUMPED;
-    return ending.si_pid != 0 && killed ? ending.si_status : 0;
-}
 
 /// The signals that a running process ignores, a bit for each, the first for signal 1.
 std::uint64_t ignoredSignals(pid_t process) {
@@ -177,6 +168,20 @@ TEST_F(ProcessStart, GoesOnAndSavesAPurchaseThatWaitsWhenTheReaderOfItsLogHasGon
     kill(game.id(), SIGHUP);
     EXPECT_EQ(game.exitCode(), 0);
     EXPECT_EQ(stored("now_money"), START - 1000);
+}
+
+TEST_F(ProcessStart, PlaysOnWhenItsTerminalClosesIfItWasStartedToIgnoreThat) {
+    // As `nohup morvel` starts it: the game is given the hang-up ignored.
+    const auto ours = std::signal(SIGHUP, SIG_IGN);
+    RunningGame game(data);
+    std::signal(SIGHUP, ours);
+    game.openShop();
+    kill(game.id(), SIGHUP);
+    // It still takes the player's keys and clicks, and quits when asked.
+    game.escapeToTitle();
+    game.openLobby();
+    kill(game.id(), SIGTERM);
+    EXPECT_EQ(game.exitCode(), 0) << game.output();
 }
 
 TEST_F(ProcessStart, SaysSoWhenItsStoreCannotGrowPastTheLimitOnTheSizeOfFilesInsteadOfBeingKilled) {

@@ -20,9 +20,18 @@ RunningGame::RunningGame(const std::filesystem::path& dataDir, Lines environment
     : Process(commandFor(dataDir, std::move(environment), std::move(options)), standard) {}
 
 bool RunningGame::logShows(const std::string& text, double seconds) {
-    std::size_t found = 0;
-    if (!eventually([&] { return (found = output().find(text, m_read)) != std::string::npos; },
-                    seconds)) {
+    std::size_t found = std::string::npos;
+    // A game that has ended writes no more: what it wrote is read once more after its end.
+    bool ended = false;
+    eventually(
+        [&] {
+            ended = hasEnded(id());
+            found = output().find(text, m_read);
+            return found != std::string::npos || ended;
+        },
+        seconds);
+    if (found == std::string::npos) {
+        if (ended) throw std::runtime_error("the game ended before \"" + text + "\":\n" + output());
         return false;
     }
     m_read = found + text.size();

@@ -14,8 +14,11 @@ struct VirtualDisplay::Connection {
     Display* display;
 };
 
+// Should this process end first, the server is asked to end, as at a kill it would leave its lock
+// and its socket in the temporary folder.
 VirtualDisplay::VirtualDisplay()
-    : m_server({"Xvfb", "-displayfd", "1", "-screen", "0", "640x1136x24", "-nolisten", "tcp"}) {
+    : m_server({"Xvfb", "-displayfd", "1", "-screen", "0", "640x1136x24", "-nolisten", "tcp"},
+               {STDIN_FILENO, OUTPUT, OUTPUT}, SIGTERM) {
     std::string name;
     const bool started = eventually([&] {
         const std::string output = m_server.output();
