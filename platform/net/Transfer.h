@@ -36,6 +36,7 @@ private:
     engine::HttpResponse m_response;
     std::size_t m_maxBodyBytes;
     ByteAllowance* m_sharedBytes;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_handle;
 };
 

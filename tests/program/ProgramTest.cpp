@@ -10,6 +10,7 @@
 
 #include "platform/sdl/Owned.h"
 #include "platform/storage/SqliteStore.h"
+#include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
 #include "tests/support/StoreLock.h"
 
@@ -47,6 +48,24 @@ std::string boardFile(const Lines& rows) {
         file += "<key>" + std::to_string(row + 1) + "</key><string>" + codes + "</string>\n";
     }
     return file + "</dict>\n</plist>\n";
+}
+
+/// Free mode on a board where it ends after one star.
+std::string shortFreeMode() {
+    Lines rows(game::BOARD_ROWS, "000000000000000");
+    rows[0] = "300000000000000";
+    rows[1] = "200000000000000";
+    return boardFile(rows);
+}
+
+/// The names of the headers of a request, in the order sent.
+Lines headerNames(const std::string& request) {
+    Lines names;
+    const std::size_t end = request.find("\r\n\r\n");
+    for (std::size_t at = request.find("\r\n"); at < end; at = request.find("\r\n", at + 2)) {
+        names.push_back(request.substr(at + 2, request.find(':', at) - at - 2));
+    }
+    return names;
 }
 
 const fs::path BUILT_FONT = MORVEL_BUILD_DIR "/assets/Quicksand-Bold.ttf";
@@ -94,12 +113,9 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
     Lines stage1(game::BOARD_ROWS, "000000000000000");
     stage1[5] = "000003000000000";
     stage1[7] = "000020000000000";
-    Lines freeMode(game::BOARD_ROWS, "000000000000000");
-    freeMode[0] = "300000000000000";
-    freeMode[1] = "200000000000000";
     fs::create_directory(folder.path() / "boards");
     folder.write("boards/stageList1.plist", boardFile(stage1));
-    folder.write("boards/stageList0.plist", boardFile(freeMode));
+    folder.write("boards/stageList0.plist", shortFreeMode());
     const Lines boards{"--assets", folder.path() / "boards"};
 
     RunningGame first(data, {}, boards);
@@ -129,6 +145,31 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
     RunningGame second(data, {}, boards);
     EXPECT_TRUE(walletInShop(second) == atTheEnd);
     quit(second);
+}
+
+TEST_F(RealProgram, PostsToAnotherScoreServerJustWhatItAlwaysHasThoughItServesTheBoardItself) {
+    fs::create_directory(folder.path() / "boards");
+    folder.write("boards/stageList0.plist", shortFreeMode());
+    const std::string post = "/ozzu/score/getMyRank.do";
+    online::TestServer scores(
+        {{post,
+          online::reply(
+              R"({"resultVo":{"completeYn":"Y","resultCd":"1","resultData":{"userKey":"k"}}})",
+              "application/json")},
+         {"/ozzu/score/scoreReg.do", online::reply("<p>Your score</p>")}});
+
+    RunningGame game(data, {},
+                     {"--assets", folder.path() / "boards", "--score-server", scores.url("")});
+    game.playFreeMode();
+    game.escapeToTitle();
+    quit(game);
+
+    const std::string posted = scores.awaitRequest(post);
+    EXPECT_THAT(headerNames(posted),
+                testing::UnorderedElementsAre("Host", "User-Agent", "Accept", "Content-Length",
+                                              "Content-Type"));
+    EXPECT_THAT(posted, testing::EndsWith("\r\n\r\ntargetCd=TOLVANIBRECK&lvl=1&lvlScore=100&"
+                                          "totalScore=100&userKey="));
 }
 
 TEST_F(RealProgram, LooksTheSameThroughGl) {
