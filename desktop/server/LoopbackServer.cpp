@@ -293,12 +293,13 @@ private:
     }
 
     /// The one place where a request's name for the server is checked. In the absolute form, the
-    /// target names the server in place of `Host`; HTTP/1.1 needs `Host` all the same.
+    /// target names the server in place of `Host`, which every version but HTTP/1.0 needs all the
+    /// same: the library reads any later HTTP/1.x as HTTP/1.1.
     [[nodiscard]] std::optional<HttpStatus> misnamed(const Headers& headers,
                                                      std::string_view version,
                                                      std::string_view target) const {
         const std::size_t hosts = headers.count("host");
-        if (hosts > 1 || (hosts == 0 && version == MHD_HTTP_VERSION_1_1)) {
+        if (hosts > 1 || (hosts == 0 && version != MHD_HTTP_VERSION_1_0)) {
             return HttpStatus::BadRequest;
         }
         const std::optional<Target> parts = split(target);

@@ -613,6 +613,9 @@ TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
         // Refused before its body, which never comes.
         {post + formType + "Content-Length: 5000\r\n\r\n", 413},
         {post + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
+        {std::string("POST ") + SCORE_POST + " HTTP/1.9\r\n" + secretLine() + formType +
+             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+         400},
         {signedPost(body), 200},
     };
     for (const auto& [request, status] : statuses) {
@@ -633,7 +636,11 @@ TEST_F(LocalServerTest, AnswersToItsOwnNameAloneAndToEachRequestInTurn) {
         testing::Matcher<std::vector<int>> statuses;
     };
     const std::vector<Case> cases{
+        // Only HTTP/1.0 may leave out the name; the library reads any later 1.x as 1.1.
+        {{"GET / HTTP/1.0\r\n\r\n"}, ElementsAre(200)},
         {{get + "\r\n"}, ElementsAre(400)},
+        {{"GET / HTTP/1.2\r\n\r\n"}, ElementsAre(400)},
+        {{"GET / HTTP/1.9\r\n\r\n"}, ElementsAre(400)},
         {{get + host + host + "\r\n"}, ElementsAre(400)},
         {{get + host + "host: localhost:" + own + "\r\n\r\n"}, ElementsAre(400)},
         {{get + "Host: LocalHost:" + own + "\r\n\r\n"}, ElementsAre(200)},
