@@ -22,6 +22,12 @@ std::string directHosts() {
 
 }  // namespace
 
+bool curlParses(const std::string& url) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed) throw std::bad_alloc();
+    return curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+}
+
 Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
     : m_maxBodyBytes(limits.bodyBytes),
       m_sharedBytes(limits.sharedBytes),

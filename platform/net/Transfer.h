@@ -10,6 +10,9 @@
 
 namespace platform {
 
+/// Whether curl's own parser reads `url` as a whole address, as a transfer will read it.
+bool curlParses(const std::string& url);
+
 /// How a transfer ended.
 struct TransferResult {
     engine::HttpResponse response;

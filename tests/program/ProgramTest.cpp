@@ -371,6 +371,7 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
     folder.write("unreadable/assets/Quicksand-Bold.ttf", fonts[2]);
     folder.write("Quicksand-Bold.ttf", fonts[0]);
     const std::string file = folder.write("file", "");
+    constexpr const char* MALFORMED = "expected a well-formed http or https address";
     const std::vector<std::pair<Lines, std::string>> cases{
         {{PROGRAM, "--fullscreen"}, "--fullscreen"},
         {{PROGRAM, "--window", "640x0"}, "--window"},
@@ -378,6 +379,11 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         {{"BOARD_SERVER_ROOT=example.org", PROGRAM}, "BOARD_SERVER_ROOT"},
         {{PROGRAM, "--score-server", "http://127.0.0.1:99999"}, "port in it from 1 to 65535"},
         {{"STORE_PAGE_ROOT=http://localhost:0/store", PROGRAM}, "STORE_PAGE_ROOT"},
+        // What curl cannot use, and a broken escape that it would pass on.
+        {{PROGRAM, "--score-server", "http://[1.2.3.4]"}, MALFORMED},
+        {{"BOARD_SERVER_ROOT=http://[:::::]", PROGRAM}, MALFORMED},
+        {{PROGRAM, "--store-page", "http://127.0.0.1:8765/a\x01b"}, MALFORMED},
+        {{PROGRAM, "--score-server", "http://127.0.0.1:8765/a%zzb"}, MALFORMED},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
