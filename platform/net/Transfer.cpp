@@ -58,10 +58,10 @@ Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
     set(CURLOPT_WRITEFUNCTION, &Transfer::receive);
     set(CURLOPT_WRITEDATA, this);
     for (const std::string& line : sent.headers) {
+        // The first line makes the list, which the others lengthen.
         curl_slist* const lines = curl_slist_append(m_headers.get(), line.c_str());
         if (lines == nullptr) throw std::bad_alloc();
-        static_cast<void>(m_headers.release());
-        m_headers.reset(lines);
+        if (!m_headers) m_headers.reset(lines);
     }
     if (m_headers) set(CURLOPT_HTTPHEADER, m_headers.get());
     if (sent.type == engine::HttpRequest::Type::Post) {
