@@ -382,7 +382,7 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
         // What curl cannot use, and a broken escape that it would pass on.
         {{PROGRAM, "--score-server", "http://[1.2.3.4]"}, MALFORMED},
         {{"BOARD_SERVER_ROOT=http://[:::::]", PROGRAM}, MALFORMED},
-        {{PROGRAM, "--store-page", "http://127.0.0.1:8765/a\x01b"}, MALFORMED},
+        {{PROGRAM, "--store-page", "http://127.0.0.1:8765/a\001b"}, MALFORMED},
         {{PROGRAM, "--score-server", "http://127.0.0.1:8765/a%zzb"}, MALFORMED},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
