@@ -5,6 +5,8 @@
 #include <regex>
 
 #include "Classes/MorvelApplication.h"
+#include "desktop/server/FormCoding.h"
+#include "platform/net/Transfer.h"
 
 namespace desktop {
 namespace {
@@ -35,6 +37,8 @@ engine::Size windowSizeOf(const std::string& text) {
 }
 
 /// The game appends paths and queries to an address, so it can have no query and no final "/".
+/// curl judges the rest of its form, as a transfer will read it; and a percent sign that begins no
+/// escape, which curl would send as it is for a server to refuse, is refused here.
 void addAddressOption(CLI::App& parser, const std::string& flag, const std::string& variable,
                       std::string& address, const std::string& help) {
     const auto take = [&address,
@@ -44,7 +48,8 @@ void addAddressOption(CLI::App& parser, const std::string& flag, const std::stri
         constexpr std::size_t LONGEST = 2000;
         constexpr int LAST_PORT = 65535;
         std::smatch parts;
-        const bool wellFormed = text.size() <= LONGEST && std::regex_match(text, parts, form);
+        const bool wellFormed = text.size() <= LONGEST && std::regex_match(text, parts, form) &&
+                                form::decoded(text, false) && platform::curlParses(text);
         // Digits that name no port, such as 0 or 99999, would fail only at the first request.
         const auto portNamed = [&parts] {
             if (!parts[3].matched) return true;
@@ -53,8 +58,9 @@ void addAddressOption(CLI::App& parser, const std::string& flag, const std::stri
         };
         if (!wellFormed || !portNamed()) {
             throw CLI::ValidationError(source,
-                                       "expected an http or https address without a query, "
-                                       "and any port in it from 1 to " +
+                                       "expected a well-formed http or https address without "
+                                       "a user, a query or a fragment, and any port in it from "
+                                       "1 to " +
                                            std::to_string(LAST_PORT));
         }
         address = text.substr(0, text.find_last_not_of('/') + 1);

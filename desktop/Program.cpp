@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "Classes/MorvelApplication.h"
 #include "Classes/foundation/BaseScene.h"
@@ -78,6 +79,14 @@ void quitOnHangUp() {
 }
 
 }  // namespace
+
+void SigningTransport::send(engine::HttpRequest request, Done done) {
+    if (*m_server) (*m_server)->sign(request);
+    m_carrier->send(std::move(request), [done = std::move(done)](engine::HttpResponse response) {
+        response.request.headers.clear();
+        done(std::move(response));
+    });
+}
 
 std::vector<fs::path> assetFolders(const Options& options) {
     std::vector folders{besideProgram("assets")};

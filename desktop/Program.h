@@ -23,6 +23,20 @@ namespace desktop {
 /// Where the game looks for its assets, the first folder first.
 std::vector<std::filesystem::path> assetFolders(const Options& options);
 
+/// Hands the game's requests on, each post to the local server, once there is one, with that
+/// server's secret, which the game is then not given back.
+class SigningTransport final : public engine::HttpTransport {
+public:
+    SigningTransport(engine::HttpTransport& carrier, const std::optional<LocalServer>& server)
+        : m_carrier(&carrier), m_server(&server) {}
+
+    void send(engine::HttpRequest request, Done done) override;
+
+private:
+    engine::HttpTransport* m_carrier;
+    const std::optional<LocalServer>* m_server;
+};
+
 /// The game on a desktop: every service for real, wired to one engine in one window.
 class Program {
 public:
@@ -48,7 +62,8 @@ private:
     platform::TtfTextPainter m_text;
     platform::MixerAudio m_audio;
     std::optional<LocalServer> m_server;
-    platform::CurlTransport m_http;
+    platform::CurlTransport m_curl;
+    SigningTransport m_http{m_curl, m_server};
     platform::PageProcessRenderer m_pages;
     AdKitStandIn m_ads;
     VideoStandIn m_video;

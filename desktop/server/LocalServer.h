@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/HttpTransport.h"
+
 namespace desktop {
 
 class LoopbackServer;
@@ -23,6 +25,10 @@ public:
 
     /// The store's details page, without its query.
     [[nodiscard]] std::string storePage() const;
+
+    /// Gives a post to this server the secret without which it refuses any, and leaves every
+    /// other request as it is, so that the secret goes to no other server.
+    void sign(engine::HttpRequest& request) const;
 
 private:
     std::unique_ptr<Site> m_site;

@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <microhttpd.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -37,8 +39,11 @@ constexpr std::array<std::string_view, 2> OWN_NAMES{ADDRESS, "localhost"};
 constexpr std::string_view SCHEME = "http://";
 constexpr std::string_view FORM_TYPE = "application/x-www-form-urlencoded";
 /// The headers that mean something here, each of which a request may give once at the most.
-constexpr std::array<std::string_view, 6> SINGLE_HEADERS{
-    "content-length", "content-type", "expect", "host", "origin", "transfer-encoding"};
+constexpr std::array<std::string_view, 7> SINGLE_HEADERS{
+    "content-length", "content-type",     "expect", "host", LoopbackServer::SECRET_HEADER,
+    "origin",         "transfer-encoding"};
+/// 256 bits: beyond guessing, however many posts are tried.
+constexpr int SECRET_BYTES = 32;
 /// Descriptors left to the rest of the game beside the visitors' connections.
 constexpr rlim_t OTHER_DESCRIPTORS = 256;
 
@@ -106,6 +111,18 @@ std::optional<Target> split(std::string_view target) {
 
 WebReply refusalReply(HttpStatus status) { return {status, "text/plain", "Refused.\n"}; }
 
+/// Random bytes from the system's source, in hexadecimal.
+std::string newSecret() {
+    std::array<unsigned char, SECRET_BYTES> bytes{};
+    std::array<char, 2 * SECRET_BYTES + 1> text{};
+    if (RAND_bytes(bytes.data(), SECRET_BYTES) != 1 ||
+        OPENSSL_buf2hexstr_ex(text.data(), text.size(), nullptr, bytes.data(), SECRET_BYTES,
+                              '\0') != 1) {
+        throw std::runtime_error("cannot make a secret for the local score server");
+    }
+    return text.data();
+}
+
 /// As many connections as the server holds, if the system lets the game have the descriptors for
 /// them; otherwise as many as fit beside what the rest of the game may open.
 unsigned visitLimit() {
@@ -125,7 +142,8 @@ unsigned visitLimit() {
 
 class LoopbackServer::Listener {
 public:
-    explicit Listener(LoopbackServer::Handler handler) : m_handler(std::move(handler)) {
+    explicit Listener(LoopbackServer::Handler handler)
+        : m_handler(std::move(handler)), m_secret(newSecret()) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = 0;
@@ -161,6 +179,8 @@ public:
     [[nodiscard]] std::string origin() const {
         return std::string(SCHEME) + ADDRESS + ":" + std::to_string(m_port);
     }
+
+    [[nodiscard]] const std::string& secret() const { return m_secret; }
 
 private:
     /// What a request has brought so far.
@@ -273,12 +293,13 @@ private:
     }
 
     /// The one place where a request's name for the server is checked. In the absolute form, the
-    /// target names the server in place of `Host`; HTTP/1.1 needs `Host` all the same.
+    /// target names the server in place of `Host`, which every version but HTTP/1.0 needs all the
+    /// same: the library reads any later HTTP/1.x as HTTP/1.1.
     [[nodiscard]] std::optional<HttpStatus> misnamed(const Headers& headers,
                                                      std::string_view version,
                                                      std::string_view target) const {
         const std::size_t hosts = headers.count("host");
-        if (hosts > 1 || (hosts == 0 && version == MHD_HTTP_VERSION_1_1)) {
+        if (hosts > 1 || (hosts == 0 && version != MHD_HTTP_VERSION_1_0)) {
             return HttpStatus::BadRequest;
         }
         const std::optional<Target> parts = split(target);
@@ -287,6 +308,14 @@ private:
             parts->authority ? parts->authority : header(headers, "host");
         if (name && !isOwn(*name)) return HttpStatus::Misdirected;
         return std::nullopt;
+    }
+
+    /// Whether the request carries the secret. It takes as long whatever it carries, so that the
+    /// secret cannot be found a byte at a time by timing the answers.
+    [[nodiscard]] bool hasSecret(const Headers& headers) const {
+        const std::optional<std::string_view> given = header(headers, SECRET_HEADER);
+        return given && given->size() == m_secret.size() &&
+               CRYPTO_memcmp(given->data(), m_secret.data(), m_secret.size()) == 0;
     }
 
     /// Why the head of a request is refused before any body is read, if it is.
@@ -321,6 +350,7 @@ private:
             if (length > MAX_BODY_BYTES) return HttpStatus::TooLarge;
         }
         if (isPost) {
+            if (!hasSecret(headers)) return HttpStatus::Forbidden;
             // A browser names the page that posts; the game's own client names none.
             const std::optional<std::string_view> origin = header(headers, "origin");
             if (origin && !(origin->starts_with(SCHEME) && isOwn(origin->substr(SCHEME.size())))) {
@@ -398,6 +428,7 @@ private:
     }
 
     LoopbackServer::Handler m_handler;
+    std::string m_secret;
     std::mutex m_mutex;
     std::condition_variable_any m_clockWakes;
     std::map<const MHD_Connection*, Visit> m_visits;
@@ -412,5 +443,7 @@ LoopbackServer::LoopbackServer(Handler handler)
 LoopbackServer::~LoopbackServer() = default;
 
 std::string LoopbackServer::root() const { return m_listener->origin(); }
+
+const std::string& LoopbackServer::secret() const { return m_listener->secret(); }
 
 }  // namespace desktop

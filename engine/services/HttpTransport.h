@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -12,6 +13,9 @@ struct HttpRequest {
     std::string url;
     std::string body;  ///< Form-encoded.
     std::string tag;   ///< The sender's own name for the request; never sent.
+    /// Lines "name: value" besides those of the transport, for the request's own address alone:
+    /// a request with any follows no redirect.
+    std::vector<std::string> headers{};
 };
 
 struct HttpResponse {

@@ -22,9 +22,16 @@ std::string directHosts() {
 
 }  // namespace
 
+bool curlParses(const std::string& url) {
+    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+    if (!parsed) throw std::bad_alloc();
+    return curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+}
+
 Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
     : m_maxBodyBytes(limits.bodyBytes),
       m_sharedBytes(limits.sharedBytes),
+      m_headers(nullptr, curl_slist_free_all),
       m_handle(curl_easy_init(), curl_easy_cleanup) {
     if (!m_handle) throw std::bad_alloc();
     m_response.request = std::move(request);
@@ -36,7 +43,8 @@ Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
     set(CURLOPT_URL, sent.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, WEB_PROTOCOLS);
     set(CURLOPT_REDIR_PROTOCOLS_STR, WEB_PROTOCOLS);
-    set(CURLOPT_FOLLOWLOCATION, 1L);
+    // A redirect could lead the request's own headers to another server.
+    set(CURLOPT_FOLLOWLOCATION, sent.headers.empty() ? 1L : 0L);
     set(CURLOPT_MAXREDIRS, MAX_REDIRECTS);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -49,6 +57,13 @@ Transfer::Transfer(engine::HttpRequest request, const TransferLimits& limits)
     set(CURLOPT_QUICK_EXIT, 1L);
     set(CURLOPT_WRITEFUNCTION, &Transfer::receive);
     set(CURLOPT_WRITEDATA, this);
+    for (const std::string& line : sent.headers) {
+        // The first line makes the list, which the others lengthen.
+        curl_slist* const lines = curl_slist_append(m_headers.get(), line.c_str());
+        if (lines == nullptr) throw std::bad_alloc();
+        if (!m_headers) m_headers.reset(lines);
+    }
+    if (m_headers) set(CURLOPT_HTTPHEADER, m_headers.get());
     if (sent.type == engine::HttpRequest::Type::Post) {
         // curl labels such a body application/x-www-form-urlencoded.
         set(CURLOPT_POSTFIELDS, sent.body.data());

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+/// Whether curl's own parser reads `url` as a whole address, as a transfer will read it.
+bool curlParses(const std::string& url);
+
 /// How a transfer ended.
 struct TransferResult {
     engine::HttpResponse response;
@@ -36,6 +39,7 @@ private:
     engine::HttpResponse m_response;
     std::size_t m_maxBodyBytes;
     ByteAllowance* m_sharedBytes;
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> m_headers;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> m_handle;
 };
 

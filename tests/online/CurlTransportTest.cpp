@@ -63,6 +63,20 @@ TEST(CurlTransport, PostsAFormAndReturnsTheAnswerWithItsRequest) {
                       EndsWith("\r\n\r\na=1&key=x%26y")));
 }
 
+TEST(CurlTransport, SendsARequestsOwnHeadersToItsAddressAloneAndFollowsNoRedirectWithThem) {
+    TestServer server({{"/moved", redirect("/elsewhere")}, {"/elsewhere", reply("here")}});
+    CurlTransport transport;
+    engine::HttpRequest request = post(server.url("/moved"), "a=1");
+    request.headers = {"Own-Header: its value", "Other-Header: 2"};
+
+    EXPECT_EQ(fetch(transport, request).status, 302);
+    EXPECT_THAT(server.awaitRequest("/moved"), AllOf(HasSubstr("\r\nOwn-Header: its value\r\n"),
+                                                     HasSubstr("\r\nOther-Header: 2\r\n")));
+    // Without them, it follows.
+    EXPECT_EQ(fetch(transport, get(server.url("/moved"))).body, "here");
+    EXPECT_THAT(server.targets(), testing::ElementsAre("/moved", "/moved", "/elsewhere"));
+}
+
 TEST(CurlTransport, DeliversAnyWholeAnswer) {
     const std::string brackets(MEGABYTE, '[');
     const std::string binary("a\0b", 3);

@@ -56,7 +56,7 @@ std::string form(const std::string& points, const std::string& key = "") {
 std::string hostLine(int port) { return "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"; }
 
 /// A post of the score form as a browser would send it, with these headers besides.
-std::string rawPost(int port, const std::string& body, const std::string& headers = "") {
+std::string rawPost(int port, const std::string& body, const std::string& headers) {
     return std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n" + hostLine(port) + headers +
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
@@ -207,7 +207,22 @@ protected:
     }
 
     HttpResponse submit(const std::string& body) {
-        return fetch(client, post(server->root() + SCORE_POST, body));
+        engine::HttpRequest request = post(server->root() + SCORE_POST, body);
+        server->sign(request);
+        return fetch(client, request);
+    }
+
+    /// The line that the server gives the game's posts to it.
+    [[nodiscard]] std::string secretLine() const {
+        engine::HttpRequest request = post(server->root() + SCORE_POST, "");
+        server->sign(request);
+        return request.headers.at(0) + "\r\n";
+    }
+
+    /// A post of the score form as the game would send it by hand, with these headers besides.
+    [[nodiscard]] std::string signedPost(const std::string& body,
+                                         const std::string& headers = "") const {
+        return rawPost(port(), body, secretLine() + headers);
     }
 
     /// Posts a game and returns the key of the reply.
@@ -551,7 +566,7 @@ TEST_F(LocalServerTest, VisitorsWhoTrickleTheirRequestsHoldNobodyUp) {
 
 TEST_F(LocalServerTest, RefusesPostsFromOtherSitesPages) {
     const auto posted = [this](const std::string& origin) {
-        return Visitor(port()).status(rawPost(port(), form("300"), origin));
+        return Visitor(port()).status(signedPost(form("300"), origin));
     };
 
     EXPECT_EQ(posted("Origin: http://example.com\r\n"), 403);
@@ -563,10 +578,62 @@ TEST_F(LocalServerTest, RefusesPostsFromOtherSitesPages) {
     EXPECT_THAT(listedPoints(), ElementsAre("300", "300"));
 }
 
+TEST_F(LocalServerTest, RecordsOnlyPostsThatCarryThisRunsSecret) {
+    const std::string key = play(500);
+    const std::string earlier = secretLine();
+    restart();
+    const std::string right = secretLine();
+    const std::string name(desktop::LoopbackServer::SECRET_HEADER);
+    const std::string secret = right.substr(name.size() + 2, right.size() - name.size() - 4);
+    std::string wrong = secret;
+    wrong.back() = wrong.back() == '0' ? '1' : '0';
+    EXPECT_NE(earlier, right);
+
+    for (const auto& [headers, status] : std::vector<std::pair<std::string, int>>{
+             {"", 403},
+             {earlier, 403},
+             {name + ": " + wrong + "\r\n", 403},
+             {name + ": " + secret.substr(1) + "\r\n", 403},
+             {name + ": " + secret + "0\r\n", 403},
+             {name + ":\r\n", 403},
+             {right + right, 400},
+         }) {
+        EXPECT_EQ(Visitor(port()).status(rawPost(port(), form("2147483647"), headers)), status)
+            << headers;
+    }
+    // As many as would push every game of the player's out of the list, were they recorded.
+    for (int post = 0; post < desktop::ScoreBook::BEST_KEPT + desktop::ScoreBook::LATEST_KEPT;
+         ++post) {
+        ASSERT_EQ(Visitor(port()).status(rawPost(port(), form("2147483647"), "")), 403);
+    }
+    EXPECT_EQ(visit(REGISTRATION + form("500", key)).status, 200);
+    EXPECT_THAT(listedPoints(), ElementsAre("500"));
+    EXPECT_EQ(Visitor(port()).status(rawPost(port(), form("700", key), right)), 200);
+    EXPECT_THAT(listedPoints(), ElementsAre("700", "500"));
+}
+
+TEST_F(LocalServerTest, GivesItsSecretToPostsToItselfAlone) {
+    const std::string root = server->root();
+    const auto signs = [this](engine::HttpRequest request) {
+        server->sign(request);
+        return !request.headers.empty();
+    };
+
+    EXPECT_TRUE(signs(post(root + SCORE_POST, form("5"))));
+    EXPECT_FALSE(signs(get(root + SCORE_POST)));
+    for (const std::string& url :
+         {root, root + "0" + SCORE_POST, root + "@rebound.example" + SCORE_POST,
+          root + ".rebound.example" + SCORE_POST, "https" + root.substr(4) + SCORE_POST,
+          "http://rebound.example/?" + root + SCORE_POST}) {
+        EXPECT_FALSE(signs(post(url, form("5")))) << url;
+    }
+}
+
 TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
     const std::string body = form("5");
     const std::string host = hostLine(port());
-    const std::string post = std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n" + host;
+    const std::string post =
+        std::string("POST ") + SCORE_POST + " HTTP/1.1\r\n" + host + secretLine();
     const std::string formType = "Content-Type: application/x-www-form-urlencoded\r\n";
     // Either answer will do where the standard lets a server read leniently.
     const testing::Matcher<int> eitherWay = testing::AnyOf(200, 400);
@@ -596,7 +663,10 @@ TEST_F(LocalServerTest, AnswersOnlyWellFormedRequests) {
         // Refused before its body, which never comes.
         {post + formType + "Content-Length: 5000\r\n\r\n", 413},
         {post + "Content-Type: text/plain\r\nContent-Length: 5\r\n\r\nlvl=1", 400},
-        {rawPost(port(), body), 200},
+        {std::string("POST ") + SCORE_POST + " HTTP/1.9\r\n" + secretLine() + formType +
+             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+         400},
+        {signedPost(body), 200},
     };
     for (const auto& [request, status] : statuses) {
         EXPECT_THAT(Visitor(port()).status(request), status) << request.substr(0, 80);
@@ -616,7 +686,11 @@ TEST_F(LocalServerTest, AnswersToItsOwnNameAloneAndToEachRequestInTurn) {
         testing::Matcher<std::vector<int>> statuses;
     };
     const std::vector<Case> cases{
+        // Only HTTP/1.0 may leave out the name; the library reads any later 1.x as 1.1.
+        {{"GET / HTTP/1.0\r\n\r\n"}, ElementsAre(200)},
         {{get + "\r\n"}, ElementsAre(400)},
+        {{"GET / HTTP/1.2\r\n\r\n"}, ElementsAre(400)},
+        {{"GET / HTTP/1.9\r\n\r\n"}, ElementsAre(400)},
         {{get + host + host + "\r\n"}, ElementsAre(400)},
         {{get + host + "host: localhost:" + own + "\r\n\r\n"}, ElementsAre(400)},
         {{get + "Host: LocalHost:" + own + "\r\n\r\n"}, ElementsAre(200)},
@@ -632,7 +706,7 @@ TEST_F(LocalServerTest, AnswersToItsOwnNameAloneAndToEachRequestInTurn) {
         // Were there a body after either head, the reply after it would not be read as one.
         {{head, page}, ElementsAre(200, 200)},
         {{"HEAD / HTTP/1.1\r\nHost: rebound.example\r\n\r\n", page}, ElementsAre(421, 200)},
-        {{"GET /nowhere HTTP/1.1\r\n" + host + "\r\n", rawPost(port(), form("5")), page},
+        {{"GET /nowhere HTTP/1.1\r\n" + host + "\r\n", signedPost(form("5")), page},
          ElementsAre(404, 200, 200)},
     };
     for (const auto& [requests, statuses] : cases) {
@@ -735,7 +809,7 @@ TEST_F(LocalServerTest, HoldsMoreThanAThousandVisitorsAtOnceUnderTheUsualLimitOf
 
 TEST_F(LocalServerTest, TakesARequestInPiecesAndAnswersAnExpectation) {
     const std::string body = form("5");
-    const std::string request = rawPost(port(), body, "Expect: 100-continue\r\n");
+    const std::string request = signedPost(body, "Expect: 100-continue\r\n");
     Visitor visitor(port());
 
     for (const char letter : request.substr(0, request.size() - body.size())) {
@@ -752,7 +826,7 @@ TEST_F(LocalServerTest, AFloodOfPostsKeepsOnlyTheBestAndTheLatestGames) {
     using desktop::ScoreBook;
     play(1'000'000);
     for (int game = 0; game < ScoreBook::BEST_KEPT + ScoreBook::LATEST_KEPT; ++game) {
-        ASSERT_EQ(Visitor(port()).status(rawPost(port(), form(std::to_string(game % 100)))), 200);
+        ASSERT_EQ(Visitor(port()).status(signedPost(form(std::to_string(game % 100)))), 200);
     }
     const std::string key = play(0);
 
@@ -792,6 +866,8 @@ TEST(LoopbackServer, DecodesQueriesAndFormsStrictly) {
     const auto get = [&](const std::string& target) {
         return "GET " + target + " HTTP/1.1\r\n" + hostLine(port) + "\r\n";
     };
+    const std::string secret =
+        std::string(desktop::LoopbackServer::SECRET_HEADER) + ": " + server.secret() + "\r\n";
     const std::pair<int, std::string> refused{400, "Refused.\n"};
     const auto read = [](const std::string& what) { return std::pair(200, what); };
     const std::vector<std::pair<std::string, std::pair<int, std::string>>> cases{
@@ -808,9 +884,9 @@ TEST(LoopbackServer, DecodesQueriesAndFormsStrictly) {
         {get("/?x=%"), refused},
         {get("/?x=%4g"), refused},
         {get("/%zz"), refused},
-        {rawPost(port, "a=b+c&x=%41"), read(std::string(SCORE_POST) + "\na=b c\nx=A")},
-        {rawPost(port, "x=%4"), refused},
-        {rawPost(port, "x=%zz&y=1"), refused},
+        {rawPost(port, "a=b+c&x=%41", secret), read(std::string(SCORE_POST) + "\na=b c\nx=A")},
+        {rawPost(port, "x=%4", secret), refused},
+        {rawPost(port, "x=%zz&y=1", secret), refused},
     };
     for (const auto& [request, answer] : cases) {
         Visitor visitor(port);

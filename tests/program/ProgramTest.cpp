@@ -10,6 +10,7 @@
 
 #include "platform/sdl/Owned.h"
 #include "platform/storage/SqliteStore.h"
+#include "tests/online/TestServer.h"
 #include "tests/program/RunningGame.h"
 #include "tests/support/ForeignSideFiles.h"
 #include "tests/support/StoreLock.h"
@@ -48,6 +49,24 @@ std::string boardFile(const Lines& rows) {
         file += "<key>" + std::to_string(row + 1) + "</key><string>" + codes + "</string>\n";
     }
     return file + "</dict>\n</plist>\n";
+}
+
+/// Free mode on a board where it ends after one star.
+std::string shortFreeMode() {
+    Lines rows(game::BOARD_ROWS, "000000000000000");
+    rows[0] = "300000000000000";
+    rows[1] = "200000000000000";
+    return boardFile(rows);
+}
+
+/// The names of the headers of a request, in the order sent.
+Lines headerNames(const std::string& request) {
+    Lines names;
+    const std::size_t end = request.find("\r\n\r\n");
+    for (std::size_t at = request.find("\r\n"); at < end; at = request.find("\r\n", at + 2)) {
+        names.push_back(request.substr(at + 2, request.find(':', at) - at - 2));
+    }
+    return names;
 }
 
 const fs::path BUILT_FONT = MORVEL_BUILD_DIR "/assets/Quicksand-Bold.ttf";
@@ -98,12 +117,9 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
     Lines stage1(game::BOARD_ROWS, "000000000000000");
     stage1[5] = "000003000000000";
     stage1[7] = "000020000000000";
-    Lines freeMode(game::BOARD_ROWS, "000000000000000");
-    freeMode[0] = "300000000000000";
-    freeMode[1] = "200000000000000";
     fs::create_directory(folder.path() / "boards");
     folder.write("boards/stageList1.plist", boardFile(stage1));
-    folder.write("boards/stageList0.plist", boardFile(freeMode));
+    folder.write("boards/stageList0.plist", shortFreeMode());
     const Lines boards{"--assets", folder.path() / "boards"};
 
     RunningGame first(data, {}, boards);
@@ -133,6 +149,31 @@ TEST_F(RealProgram, PlaysFromAnEmptyFolderToAScorePageAndRemembersTheWallet) {
     RunningGame second(data, {}, boards);
     EXPECT_TRUE(walletInShop(second) == atTheEnd);
     quit(second);
+}
+
+TEST_F(RealProgram, PostsToAnotherScoreServerJustWhatItAlwaysHasThoughItServesTheBoardItself) {
+    fs::create_directory(folder.path() / "boards");
+    folder.write("boards/stageList0.plist", shortFreeMode());
+    const std::string post = "/ozzu/score/getMyRank.do";
+    online::TestServer scores(
+        {{post,
+          online::reply(
+              R"({"resultVo":{"completeYn":"Y","resultCd":"1","resultData":{"userKey":"k"}}})",
+              "application/json")},
+         {"/ozzu/score/scoreReg.do", online::reply("<p>Your score</p>")}});
+
+    RunningGame game(data, {},
+                     {"--assets", folder.path() / "boards", "--score-server", scores.url("")});
+    game.playFreeMode();
+    game.escapeToTitle();
+    quit(game);
+
+    const std::string posted = scores.awaitRequest(post);
+    EXPECT_THAT(headerNames(posted),
+                testing::UnorderedElementsAre("Host", "User-Agent", "Accept", "Content-Length",
+                                              "Content-Type"));
+    EXPECT_THAT(posted, testing::EndsWith("\r\n\r\ntargetCd=TOLVANIBRECK&lvl=1&lvlScore=100&"
+                                          "totalScore=100&userKey="));
 }
 
 TEST_F(RealProgram, LooksTheSameThroughGl) {
@@ -342,6 +383,7 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
     folder.write("unreadable/assets/Quicksand-Bold.ttf", fonts[2]);
     folder.write("Quicksand-Bold.ttf", fonts[0]);
     const std::string file = folder.write("file", "");
+    constexpr const char* MALFORMED = "expected a well-formed http or https address";
     const std::vector<std::pair<Lines, std::string>> cases{
         {{PROGRAM, "--fullscreen"}, "--fullscreen"},
         {{PROGRAM, "--window", "640x0"}, "--window"},
@@ -354,6 +396,11 @@ TEST_F(RealProgram, RefusesBadInputWithOneLine) {
           "--score-server", "http://127.0.0.1:65535"},
          "no display"},
         {{"STORE_PAGE_ROOT=http://localhost:0/store", PROGRAM}, "STORE_PAGE_ROOT"},
+        // What curl cannot use, and a broken escape that it would pass on.
+        {{PROGRAM, "--score-server", "http://[1.2.3.4]"}, MALFORMED},
+        {{"BOARD_SERVER_ROOT=http://[:::::]", PROGRAM}, MALFORMED},
+        {{PROGRAM, "--store-page", "http://127.0.0.1:8765/a\001b"}, MALFORMED},
+        {{PROGRAM, "--score-server", "http://127.0.0.1:8765/a%zzb"}, MALFORMED},
         {{PROGRAM, "--assets", file + "/none"}, "--assets"},
         {{"--unset=DISPLAY", PROGRAM, "--data-dir", file + "/below"}, "data folder"},
         {{"--unset=DISPLAY", "--unset=SDL_VIDEODRIVER", PROGRAM, "--data-dir", data}, "no display"},
