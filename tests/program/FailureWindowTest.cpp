@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "desktop/FailureWindow.h"
@@ -10,17 +9,10 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using tests::eventually;
 
-/// Whether the condition holds within two seconds.
-template <typename Condition>
-bool soon(Condition condition) {
-    for (const auto end = Clock::now() + 2s; Clock::now() < end; std::this_thread::sleep_for(5ms)) {
-        if (condition()) return true;
-    }
-    return condition();
-}
+/// How long the window and the player wait for each other.
+constexpr double PATIENCE_SECONDS = 2;
 
 void pushKey(Uint32 type) {
     SDL_Event event{};
@@ -44,13 +36,13 @@ TEST(FailureWindow, StaysUntilAKeyIsPressedInItNotOnlyReleased) {
     bool closedByAKey = false;
     std::thread player([&] {
         // The window takes events from the queue in order, from as soon as SDL has one.
-        if (!soon([] { return SDL_WasInit(SDL_INIT_VIDEO) != 0; })) return;
+        if (!eventually([] { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }, PATIENCE_SECONDS)) return;
         pushKey(SDL_KEYUP);
-        if (soon([] { return !keysWaiting(); })) std::this_thread::sleep_for(200ms);
+        if (eventually([] { return !keysWaiting(); }, PATIENCE_SECONDS)) tests::pause(0.2);
         closedByARelease = closed;
         pushKey(SDL_KEYDOWN);
         pushKey(SDL_KEYUP);
-        closedByAKey = soon([&] { return closed.load(); });
+        closedByAKey = eventually([&] { return closed.load(); }, PATIENCE_SECONDS);
         if (!closedByAKey) {
             SDL_Event quit{};
             quit.type = SDL_QUIT;
